@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Lower layers never include higher ones: the pure modules (context, start-up helpers, save transaction, dispatcher,
+# access control, globs, IPC records, runtime scope) include no GTK, GDK, WebKit or libsoup header,
+# and the built-in context includes nothing of the host library.
+set -euo pipefail
+src="${1:?usage: check_layers.sh <src dir>}"
+cd "$src"
+status=0
+pure=(context lib/pdf_save_transaction lib/dispatcher lib/startup shell/acl shell/glob shell/app_handle.h shell/ipc shell/plugins/fs/runtime_scope.h shell/plugins/fs/runtime_scope.cpp)
+existing=()
+for path in "${pure[@]}"; do [[ -e "$path" ]] && existing+=("$path"); done
+if [[ ${#existing[@]} -gt 0 ]]; then
+  if hits=$(grep -rnE '#\s*include\s*[<"](gtk/|gdk/|webkit|libsoup/|shell/(app|window|webview|bridge)/)' "${existing[@]}"); then
+    echo "pure modules include GUI headers:"; echo "$hits"; status=1
+  fi
+fi
+if [[ -d context ]] && hits=$(grep -rnE '#\s*include\s*"lib/' context); then
+  echo "the built-in context includes the host library:"; echo "$hits"; status=1
+fi
+exit $status
