@@ -1,0 +1,34 @@
+#include "context/assets/asset_request.h"
+
+#include "context/assets/content_type.h"
+#include "context/assets/percent_decode.h"
+
+namespace context::assets {
+
+std::string request_key(std::string_view request_path) {
+  if (request_path.ends_with('/')) request_path.remove_suffix(1);
+  std::string path = percent_decode_lossy(request_path);
+  if (path.empty()) {
+    path = "index.html";
+  } else if (path.front() == '/') {
+    path.erase(0, 1);
+  }
+  return "/" + path;
+}
+
+std::optional<ServedAsset> serve_request(const AssetTable& table, std::string_view request_path) {
+  std::string key = request_key(request_path);
+  // A stream that does not decode counts as missing, so every step falls through to the next.
+  auto attempt = [&table](std::string candidate) -> std::optional<ServedAsset> {
+    auto bytes = table.get(candidate);
+    if (!bytes) return std::nullopt;
+    const std::string_view type = content_type_for(candidate, *bytes);
+    return ServedAsset{std::move(candidate), std::move(*bytes), type};
+  };
+  if (auto served = attempt(key)) return served;
+  if (auto served = attempt(key + ".html")) return served;
+  if (auto served = attempt(key + "/index.html")) return served;
+  return attempt("/index.html");
+}
+
+}  // namespace context::assets
