@@ -7,13 +7,15 @@
 //   [...]  one character of the class: "[abc]", "[a-z]", "[!a-z]"; "]" first and "-" first or
 //          last stand for themselves; "[*]" is how a wildcard character is written literally
 //
-// A pattern always matches the whole text. In path matching, "?", "*" and classes never match "/".
+// A pattern always matches the whole text. "?" and classes take one UTF-8 character. In path
+// matching, "?", "*" and classes never match "/".
 
 #include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace shell::glob {
@@ -42,9 +44,10 @@ class Pattern {
       run,         // *
       deep_tail,   // a trailing or lone **: anything, "/" included
       deep_dirs,   // **/ : nothing, or any run that ends with "/"
-      char_class,  // class number `begin`, negated when length is 1
+      char_class,  // ranges [begin, begin + length) of class_ranges_
     };
     Kind kind;
+    bool negated = false;  // char_class only
     std::uint32_t begin = 0;
     std::uint32_t length = 0;
   };
@@ -56,7 +59,7 @@ class Pattern {
   std::string text_;
   std::vector<Token> tokens_;
   std::string literals_;
-  std::vector<std::uint8_t> class_bits_;  // 256-bit membership of every class, 32 bytes each
+  std::vector<std::pair<char32_t, char32_t>> class_ranges_;  // inclusive code point ranges
   bool literal_ = true;                    // no wildcard at all: plain comparison
 };
 
