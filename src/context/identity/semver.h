@@ -1,7 +1,6 @@
 #pragma once
 // Semantic versions as SemVer 2.0.0 writes them: MAJOR.MINOR.PATCH[-PRE][+BUILD], no leading zeros.
 
-#include <compare>
 #include <cstdint>
 #include <expected>
 #include <string>
@@ -26,8 +25,6 @@ struct SemVer {
   [[nodiscard]] std::string to_string() const;
 
   friend bool operator==(const SemVer&, const SemVer&) = default;
-  // Precedence: build metadata is ignored; a pre-release ranks below its release.
-  [[nodiscard]] std::strong_ordering precedence(const SemVer& other) const;
 };
 
 }  // namespace context

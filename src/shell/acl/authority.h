@@ -52,8 +52,8 @@ struct ScopeEntries {
 
 class Authority {
  public:
-  // Takes both tables over and compiles every grant's label patterns; a pattern that does not
-  // parse fails the whole creation.
+  // Takes both tables over and compiles every grant's label (and remote URL) patterns once; a
+  // pattern that does not parse fails the whole creation.
   [[nodiscard]] static std::expected<std::shared_ptr<Authority>, glob::ParseError> create(
       context::acl::ManifestMap manifests, context::acl::GrantTable table);
 
@@ -82,6 +82,7 @@ class Authority {
     const context::acl::CommandGrant* grant;
     std::vector<glob::Pattern> windows;
     std::vector<glob::Pattern> webviews;
+    std::optional<glob::Pattern> url;  // remote grants only
   };
   struct JsonLists {
     std::vector<nlohmann::json> allow;
@@ -89,6 +90,7 @@ class Authority {
   };
 
   Authority(context::acl::ManifestMap manifests, context::acl::GrantTable table);
+  static JsonLists to_json(const context::acl::ScopeLists& lists);
 
   context::acl::ManifestMap manifests_;
   context::acl::GrantTable table_;
