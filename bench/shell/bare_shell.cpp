@@ -1,0 +1,258 @@
+// The bare WebKitGTK baseline the shell is measured against: one window, one web view, pages served
+// from memory through a custom scheme, a script message handler with reply and POST endpoints whose
+// bodies are read in a loop. It does the least a shell must do, so the product's overhead shows.
+//
+//   bare_shell --mode start|payload|assets [--tree DIR]
+//
+// Lines on standard output starting with "BENCH " are for the harness.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include <nlohmann/json.hpp>
+
+#include "bench_page.h"
+#include "payload_check.h"
+
+namespace {
+
+struct GObjectUnref {
+  void operator()(gpointer object) const { g_object_unref(object); }
+};
+template <typename T>
+using GPtr = std::unique_ptr<T, GObjectUnref>;
+
+struct GBytesUnref {
+  void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
+};
+using BytesPtr = std::unique_ptr<GBytes, GBytesUnref>;
+
+struct Bare {
+  std::string mode = "start";
+  std::unordered_map<std::string, BytesPtr> files;  // path below the origin -> contents
+  std::unique_ptr<std::uint8_t[]> payload;
+  std::size_t payload_size = 0;
+  std::size_t payload_received = 0;
+  std::uint8_t* raw = nullptr;
+};
+
+Bare bare;
+
+void say(std::string_view line) {
+  std::fwrite("BENCH ", 1, 6, stdout);
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+std::string_view content_type(std::string_view path) {
+  if (path.ends_with(".html")) return "text/html";
+  if (path.ends_with(".js")) return "text/javascript";
+  if (path.ends_with(".json")) return "application/json";
+  if (path.ends_with(".wasm")) return "application/wasm";
+  if (path.ends_with(".css")) return "text/css";
+  return "application/octet-stream";
+}
+
+void load_tree(const std::filesystem::path& root) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto size = data.size();
+    auto* heap = new std::string(std::move(data));
+    bare.files["/" + entry.path().lexically_relative(root).generic_string()] = BytesPtr(g_bytes_new_with_free_func(
+        heap->data(), size, [](gpointer p) { delete static_cast<std::string*>(p); }, heap));
+  }
+}
+
+void respond(WebKitURISchemeRequest* request, GBytes* bytes, std::string_view type) {
+  GPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+  GPtr<WebKitURISchemeResponse> response(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes))));
+  webkit_uri_scheme_response_set_content_type(response.get(), std::string(type).c_str());
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+void respond_text(WebKitURISchemeRequest* request, std::string_view text) {
+  BytesPtr bytes(g_bytes_new(text.data(), text.size()));
+  respond(request, bytes.get(), "application/json");
+}
+
+void fail(WebKitURISchemeRequest* request, const char* why) {
+  GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, why);
+  webkit_uri_scheme_request_finish_error(request, error);
+  g_error_free(error);
+}
+
+// Reads the whole body into dest (at most capacity bytes); the stream's length is never asked for.
+std::int64_t read_body(WebKitURISchemeRequest* request, std::uint8_t* dest, std::size_t capacity) {
+  GPtr<GInputStream> body(webkit_uri_scheme_request_get_http_body(request));
+  if (!body) return -1;
+  std::size_t got = 0;
+  static bool trace = g_getenv("BARE_TRACE");
+  int reads = 0;
+  gint64 t0 = g_get_monotonic_time();
+  for (;;) {
+    ++reads;
+    std::uint8_t spill;
+    std::uint8_t* at = got < capacity ? dest + got : &spill;
+    std::size_t room = got < capacity ? capacity - got : 1;
+    gssize n = g_input_stream_read(body.get(), at, room, nullptr, nullptr);
+    if (n < 0) return -1;
+    if (n == 0) {
+      if (trace) std::fprintf(stderr, "body %s %zu bytes %d reads %ld us\n", G_OBJECT_TYPE_NAME(body.get()), got, reads, (long)(g_get_monotonic_time() - t0));
+      return static_cast<std::int64_t>(got);
+    }
+    if (got >= capacity) return -1;  // more than announced
+    got += static_cast<std::size_t>(n);
+  }
+}
+
+void on_scheme(WebKitURISchemeRequest* request, gpointer) {
+  std::string_view path = webkit_uri_scheme_request_get_path(request);
+  if (path == "/ipc/chunk") {
+    const char* uri = webkit_uri_scheme_request_get_uri(request);
+    const char* query = std::strchr(uri, '?');
+    std::size_t offset = query && std::strncmp(query, "?offset=", 8) == 0 ? std::strtoull(query + 8, nullptr, 10) : 0;
+    if (!bare.raw || offset >= bare.payload_size) return fail(request, "bad offset");
+    if (g_getenv("BARE_TRACE")) std::fprintf(stderr, "offset %zu\n", offset);
+    auto got = read_body(request, bare.raw + offset, bare.payload_size - offset);
+    if (got < 0) return fail(request, "bad body");
+    bare.payload_received += static_cast<std::size_t>(got);
+    return respond_text(request, "{}");
+  }
+  if (path == "/ipc/ping") {
+    std::uint8_t small[4096];
+    auto got = read_body(request, small, sizeof small);
+    if (got < 0) return fail(request, "bad body");
+    return respond_text(request, std::string_view(reinterpret_cast<char*>(small), static_cast<std::size_t>(got)));
+  }
+  if (path == "/" || path == "/index.html") {
+    auto page = bench::page::index_html();
+    BytesPtr bytes(g_bytes_new_static(page.data(), page.size()));
+    return respond(request, bytes.get(), "text/html");
+  }
+  if (path == "/bench.js") {
+    auto script = bench::page::bench_js();
+    BytesPtr bytes(g_bytes_new_static(script.data(), script.size()));
+    return respond(request, bytes.get(), "text/javascript");
+  }
+  auto found = bare.files.find(std::string(path));
+  if (found == bare.files.end()) return fail(request, "not found");
+  respond(request, found->second.get(), content_type(path));
+}
+
+nlohmann::json answer(const std::string& cmd, const nlohmann::json& args) {
+  if (cmd == "hello") say("hello");
+  else if (cmd == "ready") say("ready");
+  else if (cmd == "mode") return bare.mode;
+  else if (cmd == "ping") return args;
+  else if (cmd == "payload_configs") {
+    nlohmann::json configs = nlohmann::json::array();
+    const char* list = g_getenv("BARE_CONFIGS");
+    std::string text = list ? list : "1024:1,1024:2,1024:4,1024:8,2048:1,2048:4,4096:1,4096:2,4096:4";
+    for (std::size_t at = 0; at < text.size();) {
+      auto end = text.find(',', at);
+      if (end == std::string::npos) end = text.size();
+      auto item = text.substr(at, end - at);
+      auto colon = item.find(':');
+      configs.push_back({std::stoi(item.substr(0, colon)), std::stoi(item.substr(colon + 1))});
+      at = end + 1;
+    }
+    return configs;
+  }
+  else if (cmd == "report") say("report " + args.dump());
+  else if (cmd == "payload_begin") {
+    bare.payload_size = args.at("total").get<std::size_t>();
+    static const char* alloc = g_getenv("BARE_ALLOC") ? g_getenv("BARE_ALLOC") : "new";
+    static std::uint8_t* reused = nullptr;
+    if (std::strcmp(alloc, "reuse") == 0) {
+      if (!reused) { reused = new std::uint8_t[bare.payload_size]; std::memset(reused, 0, bare.payload_size); }
+      bare.raw = reused;
+    } else if (std::strcmp(alloc, "huge") == 0) {
+      if (bare.raw && bare.raw != reused) munmap(bare.raw, bare.payload_size);
+      bare.raw = static_cast<std::uint8_t*>(mmap(nullptr, bare.payload_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+      madvise(bare.raw, bare.payload_size, MADV_HUGEPAGE);
+    } else {
+      bare.payload.reset(new std::uint8_t[bare.payload_size]);
+      bare.raw = bare.payload.get();
+    }
+    bare.payload_received = 0;
+  } else if (cmd == "payload_end") {
+    bool ok = bare.payload_received == bare.payload_size &&
+              bench::payload_intact({bare.raw, bare.payload_size});
+    return {{"ok", ok}, {"received", bare.payload_received}};
+  } else if (cmd == "quit") {
+    g_idle_add([](gpointer) -> gboolean { gtk_main_quit(); return G_SOURCE_REMOVE; }, nullptr);
+  }
+  return nullptr;
+}
+
+gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer) {
+  if (!jsc_value_is_string(value)) {
+    gint64 t0 = g_get_monotonic_time();
+    std::fprintf(stderr, "probe: array_buffer=%d typed_array=%d object=%d array=%d", jsc_value_is_array_buffer(value),
+                 jsc_value_is_typed_array(value), jsc_value_is_object(value), jsc_value_is_array(value));
+    if (jsc_value_is_array_buffer(value)) { gsize n = 0; jsc_value_array_buffer_get_data(value, &n); std::fprintf(stderr, " size=%zu", n); }
+    if (jsc_value_is_typed_array(value)) { gsize n = 0; jsc_value_typed_array_get_data(value, &n); std::fprintf(stderr, " tsize=%zu", n); }
+    std::fprintf(stderr, " %ld us\n", (long)(g_get_monotonic_time() - t0));
+    webkit_script_message_reply_return_value(reply, jsc_value_new_null(jsc_value_get_context(value)));
+    return TRUE;
+  }
+  char* text = jsc_value_to_string(value);
+  auto message = nlohmann::json::parse(text, nullptr, false);
+  g_free(text);
+  nlohmann::json result;
+  if (message.is_object() && message.contains("cmd")) result = answer(message["cmd"].get<std::string>(), message["args"]);
+  JSCContext* context = jsc_value_get_context(value);
+  GPtr<JSCValue> out(jsc_value_new_from_json(context, result.dump().c_str()));
+  webkit_script_message_reply_return_value(reply, out.get());
+  return TRUE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i + 1 < argc; i += 2) {
+    std::string_view flag = argv[i];
+    if (flag == "--mode") bare.mode = argv[i + 1];
+    else if (flag == "--tree") load_tree(argv[i + 1]);
+  }
+  gtk_init(&argc, &argv);
+
+  WebKitWebContext* context = webkit_web_context_get_default();
+  webkit_web_context_register_uri_scheme(context, "bare", on_scheme, nullptr, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, "bare");
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "bare");
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  g_signal_connect(content, "script-message-with-reply-received::bare", G_CALLBACK(on_message), nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "bare", nullptr);
+
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(window), 1200, 800);
+  gtk_window_maximize(GTK_WINDOW(window));
+  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                            "user-content-manager", content, nullptr));
+  g_object_unref(content);
+  gtk_container_add(GTK_CONTAINER(window), view);
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "bare://app/index.html");
+  gtk_widget_show_all(window);
+  gtk_main();
+  return 0;
+}

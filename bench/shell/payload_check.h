@@ -1,0 +1,25 @@
+#pragma once
+// The benchmark payload: 32-bit word k holds k * 2654435761 (mod 2^32), little-endian, so a chunk
+// applied at the wrong place or a lost byte shows. Both hosts check what arrived the same way.
+
+#include <cstdint>
+#include <cstring>
+#include <span>
+
+namespace bench {
+
+inline bool payload_intact(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() % 4 != 0) return false;
+  const std::size_t words = bytes.size() / 4;
+  for (std::size_t k = 0; k < words; k += 61) {
+    std::uint32_t word;
+    std::memcpy(&word, bytes.data() + 4 * k, 4);
+    if (word != static_cast<std::uint32_t>(k * 2654435761u)) return false;
+  }
+  if (words == 0) return true;
+  std::uint32_t last;
+  std::memcpy(&last, bytes.data() + bytes.size() - 4, 4);
+  return last == static_cast<std::uint32_t>((words - 1) * 2654435761u);
+}
+
+}  // namespace bench
