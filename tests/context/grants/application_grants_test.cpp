@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "context/acl/manifest_map.h"
+#include "granted_keys.h"
 
 namespace {
 
@@ -18,44 +19,6 @@ using context::acl::CommandGrant;
 using context::acl::GrantContext;
 using context::acl::GrantTable;
 using context::acl::ScopeValue;
-
-struct PluginKeys {
-  std::string_view plugin;
-  std::vector<std::string_view> commands;  // in byte order; "!" after a name: granted twice
-};
-
-// The granted keys by plugin, as the read-back table lists them.
-const std::vector<PluginKeys> expected_keys = {
-    {"app", {"bundle_type", "identifier", "name", "register_listener", "remove_listener", "shell_version", "version"}},
-    {"deep-link", {"get_current"}},
-    {"dialog", {"ask", "confirm", "message!", "open!", "save!"}},
-    {"event", {"emit", "emit_to", "listen", "unlisten"}},
-    {"fs",
-     {"exists!", "mkdir", "open", "read_dir!", "read_file!", "read_text_file", "read_text_file_lines",
-      "read_text_file_lines_next", "scope-app-index", "scope-app-recursive", "write", "write_file"}},
-    {"image", {"from_bytes", "from_path", "new", "rgba", "size"}},
-    {"menu",
-     {"append", "create_default", "get", "insert", "is_checked", "is_enabled", "items", "new", "popup", "prepend",
-      "remove", "remove_at", "set_accelerator", "set_as_app_menu", "set_as_help_menu_for_nsapp",
-      "set_as_window_menu", "set_as_windows_menu_for_nsapp", "set_checked", "set_enabled", "set_icon", "set_text",
-      "text"}},
-    {"opener", {"open_path", "open_url!", "reveal_item_in_dir"}},
-    {"path", {"basename", "dirname", "extname", "is_absolute", "join", "normalize", "resolve", "resolve_directory"}},
-    {"resources", {"close"}},
-    {"store",
-     {"clear", "delete!", "entries", "get!", "get_store", "has", "keys", "length", "load", "reload", "reset", "save!",
-      "set!", "values"}},
-    {"tray",
-     {"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template", "set_menu",
-      "set_show_menu_on_left_click", "set_temp_dir_path", "set_title", "set_tooltip", "set_visible"}},
-    {"webview", {"get_all_webviews", "internal_toggle_devtools", "webview_position", "webview_size"}},
-    {"window",
-     {"available_monitors", "current_monitor", "cursor_position", "get_all_windows", "inner_position!",
-      "inner_size!", "internal_toggle_maximize", "is_always_on_top", "is_closable", "is_decorated", "is_enabled",
-      "is_focused", "is_fullscreen", "is_maximizable", "is_maximized!", "is_minimizable", "is_minimized",
-      "is_resizable", "is_visible", "maximize", "minimize", "monitor_from_point", "outer_position", "outer_size",
-      "primary_monitor", "scale_factor", "set_position", "set_size", "theme", "title", "unmaximize"}},
-};
 
 ScopeValue entry(std::string key, std::string text) {
   ScopeValue::Map map;
@@ -75,15 +38,12 @@ TEST(ApplicationGrants, KeysAndGrantCountsEqualTheReadBackTable) {
 
   std::vector<std::string> keys;
   std::vector<std::size_t> counts;
-  for (const auto& [plugin, commands] : expected_keys) {
-    for (std::string_view command : commands) {
-      const bool twice = command.ends_with('!');
-      if (twice) command.remove_suffix(1);
-      keys.push_back("plugin:" + std::string(plugin) + "|" + std::string(command));
-      counts.push_back(twice ? 2 : 1);
-    }
+  for (const auto& [key, count] : context::grants::testing::expected_grant_counts()) {
+    keys.push_back(key);
+    counts.push_back(count);
   }
   ASSERT_EQ(keys.size(), 128u);
+  EXPECT_EQ(std::count(counts.begin(), counts.end(), 2), 14);
 
   std::vector<std::string> actual_keys;
   std::vector<std::size_t> actual_counts;
