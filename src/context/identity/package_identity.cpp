@@ -18,7 +18,7 @@ struct PackageTypeMarker {
 };
 static_assert(sizeof(PackageTypeMarker) == 16);
 
-[[gnu::used, gnu::section(".parchmint_package_type")]] PackageTypeMarker package_type_marker{"APP", 3};
+[[gnu::used, gnu::section("parchmint_package_type")]] PackageTypeMarker package_type_marker{"APP", 3};
 
 }  // namespace
 
