@@ -1,7 +1,6 @@
 #include "lib/dispatcher/command_arguments.h"
 
 #include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <variant>
@@ -34,13 +33,33 @@ std::string concat(std::initializer_list<std::string_view> parts) {
   return text;
 }
 
-// The shortest decimal that reads back as the same number, never in exponent form, and always
-// with a decimal point: 1.5, 100.0, 0.00015.
+// Rust-style float text: the shortest digits that read back as the same number, written out
+// without an exponent and always with a decimal point: 1.5, 100.0, 0.0000001, 18446744073709552000.0.
 std::string float_text(double value) {
-  char buffer[400];  // the longest fixed form of a double is 1 + 309 digits before the point
-  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-  std::string text(buffer, error == std::errc{} ? end : buffer);
-  if (std::isfinite(value) && text.find('.') == std::string::npos) text += ".0";
+  char buffer[32];
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+  std::string_view scientific(buffer, error == std::errc{} ? end : buffer);
+  const auto exponent_at = scientific.find('e');
+  if (exponent_at == std::string_view::npos) return std::string(scientific);  // inf, nan: never in JSON
+  std::string text;
+  if (scientific.starts_with('-')) {
+    text += '-';
+    scientific.remove_prefix(1);
+  }
+  std::string digits(1, scientific[0]);
+  if (scientific[1] == '.') digits.append(scientific.substr(2, exponent_at - 2));
+  auto exponent_text = scientific.substr(exponent_at + 1);
+  if (exponent_text.starts_with('+')) exponent_text.remove_prefix(1);
+  int exponent = 0;
+  std::from_chars(exponent_text.data(), exponent_text.data() + exponent_text.size(), exponent);
+  const int point = exponent + 1;  // digits before the decimal point
+  if (point <= 0) {
+    text.append("0.").append(static_cast<std::size_t>(-point), '0').append(digits);
+  } else if (static_cast<std::size_t>(point) >= digits.size()) {
+    text.append(digits).append(static_cast<std::size_t>(point) - digits.size(), '0').append(".0");
+  } else {
+    text.append(digits, 0, static_cast<std::size_t>(point)).append(".").append(digits, static_cast<std::size_t>(point));
+  }
   return text;
 }
 
