@@ -8,7 +8,6 @@
 #include <optional>
 #include <utility>
 
-#include "context/context_builder.h"
 
 namespace app_lib {
 namespace {
@@ -49,9 +48,9 @@ std::expected<void, std::string> run_on_thread(const std::function<void()>& job,
   return {};
 }
 
-context::ApplicationContext build_context_or_exit() {
+context::ApplicationContext build_context_or_exit(const ContextBuild& build) {
   std::optional<std::expected<context::ApplicationContext, context::BuildFailure>> built;
-  const std::function<void()> job = [&built] { built.emplace(context::build_application_context()); };
+  const std::function<void()> job = [&] { built.emplace(build()); };
 
   if (auto ran = run_on_thread(job, context_thread_stack_size, context_thread_name); !ran) {
     std::string report = "failed to start the context thread: ";
@@ -67,6 +66,10 @@ context::ApplicationContext build_context_or_exit() {
     std::_Exit(context_failure_status);
   }
   return std::move(**built);
+}
+
+context::ApplicationContext build_context_or_exit() {
+  return build_context_or_exit([] { return context::build_application_context(); });
 }
 
 }  // namespace app_lib

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "context/application_context.h"
+#include "context/context_builder.h"
 
 namespace app_lib {
 
@@ -21,8 +21,13 @@ inline constexpr int context_failure_status = 101;
 [[nodiscard]] std::expected<void, std::string> run_on_thread(const std::function<void()>& job,
                                                              std::size_t stack_size, const char* name);
 
-// Builds the context on the context thread. If the thread cannot be created, or the builder
-// fails, writes the reports to standard error and ends the process with status 101.
+using ContextBuild = std::function<std::expected<context::ApplicationContext, context::BuildFailure>()>;
+
+// Runs `build` on the context thread and returns its context. If the thread cannot be created, or
+// the build fails, writes the reports to standard error and ends the process with status 101.
+[[nodiscard]] context::ApplicationContext build_context_or_exit(const ContextBuild& build);
+
+// The same with the product's builder, context::build_application_context.
 [[nodiscard]] context::ApplicationContext build_context_or_exit();
 
 }  // namespace app_lib
