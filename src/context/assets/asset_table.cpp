@@ -23,13 +23,14 @@ std::string_view text_at(std::span<const std::uint8_t> bytes, std::size_t record
 
 // Index of key in a perfect-hash table whose pairs and fixed-size entries start at the given offsets.
 std::optional<std::size_t> find_in(std::span<const std::uint8_t> bytes, std::uint64_t hash_key, std::size_t pair_count,
-                                   std::size_t pairs_offset, std::size_t entry_count, std::size_t entries_offset,
-                                   std::string_view key) noexcept {
+                                   FastModulo modulo_pairs, std::size_t pairs_offset, FastModulo modulo_entries,
+                                   std::size_t entries_offset, std::string_view key) noexcept {
   if (pair_count == 0) return std::nullopt;
   const KeyHashes h = hash_asset_key(hash_key, key);
-  const std::size_t pair = pairs_offset + (h.g % pair_count) * blob::pair_size;
-  const std::uint32_t index = displaced_index(h, read_u32(bytes, pair), read_u32(bytes, pair + 4),
-                                              static_cast<std::uint32_t>(entry_count));
+  const std::size_t pair = pairs_offset + modulo_pairs(h.g) * blob::pair_size;
+  const std::uint32_t pa = read_u32(bytes, pair);
+  const std::uint32_t pb = read_u32(bytes, pair + 4);
+  const std::uint32_t index = modulo_entries(static_cast<std::uint32_t>(pb + h.a * pa + h.b));
   const std::string_view stored = text_at(bytes, entries_offset + index * blob::entry_size);
   if (stored.size() != key.size() || std::memcmp(stored.data(), key.data(), key.size()) != 0) return std::nullopt;
   return index;
@@ -45,11 +46,17 @@ bool texts_within(std::span<const std::uint8_t> bytes, std::size_t records, std:
   return true;
 }
 
+// Checked with the generator's own index computation, so the lookup's faster one is checked too.
 bool entries_placed(std::span<const std::uint8_t> bytes, std::uint64_t hash_key, std::size_t pair_count,
                     std::size_t pairs_offset, std::size_t entry_count, std::size_t entries_offset) noexcept {
   for (std::size_t i = 0; i < entry_count; ++i) {
     const std::string_view key = text_at(bytes, entries_offset + i * blob::entry_size);
-    if (find_in(bytes, hash_key, pair_count, pairs_offset, entry_count, entries_offset, key) != i) return false;
+    const KeyHashes h = hash_asset_key(hash_key, key);
+    const std::size_t pair = pairs_offset + (h.g % pair_count) * blob::pair_size;
+    if (displaced_index(h, read_u32(bytes, pair), read_u32(bytes, pair + 4), static_cast<std::uint32_t>(entry_count)) !=
+        i) {
+      return false;
+    }
   }
   return true;
 }
@@ -125,11 +132,19 @@ std::expected<AssetTable, TableError> AssetTable::from_blob(std::span<const std:
     return std::unexpected(TableError::misplaced_entry);
   }
   t.scripts_ = ScriptHashList(bytes, scripts_offset, script_count);
+  if (t.pair_count_ != 0) {
+    t.modulo_pairs_ = FastModulo(static_cast<std::uint32_t>(t.pair_count_));
+    t.modulo_entries_ = FastModulo(static_cast<std::uint32_t>(t.entry_count_));
+  }
+  if (t.page_pair_count_ != 0) {
+    t.modulo_page_pairs_ = FastModulo(static_cast<std::uint32_t>(t.page_pair_count_));
+    t.modulo_page_entries_ = FastModulo(static_cast<std::uint32_t>(t.page_entry_count_));
+  }
   return t;
 }
 
 std::optional<std::size_t> AssetTable::find(std::string_view key) const noexcept {
-  return find_in(blob_, hash_key_, pair_count_, pairs_offset_, entry_count_, entries_offset_, key);
+  return find_in(blob_, hash_key_, pair_count_, modulo_pairs_, pairs_offset_, modulo_entries_, entries_offset_, key);
 }
 
 AssetEntry AssetTable::entry(std::size_t index) const noexcept {
@@ -176,8 +191,8 @@ std::optional<std::vector<std::uint8_t>> AssetTable::get(std::string_view key) c
 
 PageScriptHashes AssetTable::script_hashes(std::string_view page_key) const noexcept {
   PageScriptHashes hashes{scripts_, {}};
-  const auto index = find_in(blob_, hash_key_, page_pair_count_, page_pairs_offset_, page_entry_count_,
-                             page_entries_offset_, page_key);
+  const auto index = find_in(blob_, hash_key_, page_pair_count_, modulo_page_pairs_, page_pairs_offset_,
+                             modulo_page_entries_, page_entries_offset_, page_key);
   if (index) {
     const std::size_t r = page_entries_offset_ + *index * blob::entry_size;
     hashes.page = ScriptHashList(blob_, page_hashes_offset_ + read_u32(blob_, r + 8) * blob::hash_record_size,

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "context/assets/perfect_hash.h"
+
 namespace context::assets {
 
 // One stored asset: its key ("/index.html") and its complete brotli stream.
@@ -147,12 +149,16 @@ class AssetTable {
   std::size_t pair_count_ = 0;
   std::size_t pairs_offset_ = 0;
   std::size_t entries_offset_ = 0;
+  FastModulo modulo_pairs_;
+  FastModulo modulo_entries_;
   ScriptHashList scripts_;
   std::size_t page_entry_count_ = 0;
   std::size_t page_pair_count_ = 0;
   std::size_t page_pairs_offset_ = 0;
   std::size_t page_entries_offset_ = 0;
   std::size_t page_hashes_offset_ = 0;
+  FastModulo modulo_page_pairs_;
+  FastModulo modulo_page_entries_;
 };
 
 // The table generated from the front-end directory at build time (target context_embedded_assets).
