@@ -1,0 +1,25 @@
+#pragma once
+// The host library's entry: assembles the shell with the six plugins, builds the application
+// context on its own thread, and runs the window "main" until it closes.
+
+#include "shell/ipc/command_call.h"
+
+namespace context::assets {
+class AssetTable;
+}
+
+namespace app_lib {
+
+// Ends the process: 0 after the window closed and the plugins' exit handling ran, 101 when the
+// context cannot be built or the application cannot run. Returns only if the shell's run returns.
+void run();
+
+// The same start-up with another front-end and IPC handler, for running the real program over a
+// test page. The plugins, the grants and the window stay as they are.
+struct RunOverrides {
+  const context::assets::AssetTable* assets = nullptr;  // nullptr: the embedded web application
+  shell::ipc::IpcHandler ipc_handler;                    // empty: the host's dispatcher
+};
+void run(RunOverrides overrides);
+
+}  // namespace app_lib

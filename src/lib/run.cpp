@@ -1,0 +1,43 @@
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+#include "context/application_context.h"
+#include "lib/app_lib.h"
+#include "lib/dispatcher/dispatcher.h"
+#include "lib/startup/context_thread.h"
+#include "shell/app/application.h"
+#include "shell/plugins/builtin/builtin_plugins.h"
+
+namespace app_lib {
+
+void run() { run(RunOverrides{}); }
+
+void run(RunOverrides overrides) {
+  shell::app::Builder builder;
+  builder.plugin(shell::plugins::make_deep_link_plugin())
+      .plugin(shell::plugins::make_fs_plugin())
+      .plugin(shell::plugins::make_dialog_plugin())
+      .plugin(shell::plugins::make_store_plugin())
+      .plugin(shell::plugins::make_opener_plugin(true))
+      .plugin(shell::plugins::make_single_instance_plugin())
+      .setup([](shell::app::Runtime&) -> std::expected<void, std::string> { return {}; })
+      .invoke_handler(overrides.ipc_handler ? std::move(overrides.ipc_handler) : shell::ipc::IpcHandler(dispatch_host_command));
+
+  context::ApplicationContext context = build_context_or_exit();
+  if (overrides.assets) context.assets = overrides.assets;
+
+  auto ran = std::move(builder).run(std::move(context));
+  if (!ran) {
+    std::fprintf(stderr, "error while running the application: %s\n", ran.error().c_str());
+    std::exit(context_failure_status);
+  }
+  // The event loop has ended and the plugins' exit handling has run. The engine's threads are
+  // still alive, so the process ends here rather than unwinding static state under them.
+  std::fflush(nullptr);
+  std::_Exit(*ran);
+}
+
+}  // namespace app_lib

@@ -1,0 +1,6 @@
+#include "lib/app_lib.h"
+
+int main() {
+  app_lib::run();
+  return 0;
+}

@@ -1,0 +1,229 @@
+#include "shell/app/running_application.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "shell/bridge/ipc_endpoint.h"
+#include "shell/bridge/ipc_request.h"
+#include "shell/scripts/page_scripts.h"
+#include "shell/webview/asset_scheme.h"
+#include "shell/webview/webview_factory.h"
+#include "shell/window/file_drops.h"
+#include "shell/window/window_factory.h"
+#if PARCHMINT_SHELL_CORE_MODULES
+#include "shell/app/core_modules.h"
+#endif
+
+namespace shell::app {
+
+namespace {
+
+std::string script_text(std::span<const std::uint8_t> bytes) {
+  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+}  // namespace
+
+RunningApplication::RunningApplication(context::ApplicationContext context,
+                                       std::vector<std::unique_ptr<Plugin>> plugins, StartupHook hook,
+                                       ipc::IpcHandler handler)
+    : context_(std::move(context)),
+      hook_(std::move(hook)),
+      handler_(std::move(handler)),
+      anchor_(std::make_shared<RunningApplication*>(this)) {
+#if PARCHMINT_SHELL_CORE_MODULES
+  for (auto& module : core::core_modules()) modules_.push_back(std::move(module));
+#endif
+  auto events = std::make_unique<events::EventModule>([this](std::string_view label, const std::string& script) {
+    if (WebKitWebView* view = webview(label)) webkit::run_script(view, script.c_str(), static_cast<gssize>(script.size()));
+  });
+  events_ = events.get();
+  modules_.push_back(std::move(events));
+  for (auto& plugin : plugins) modules_.push_back(std::move(plugin));
+  for (auto& module : modules_) {
+    if (!plugin_map_.emplace(module->name(), module.get()).second && !failure_) {
+      failure_ = "plugin " + module->name() + " is registered twice";
+    }
+  }
+}
+
+RunningApplication::~RunningApplication() {
+  *anchor_ = nullptr;
+  for (auto& open : windows_) {
+    g_signal_handlers_disconnect_by_data(open->window, open.get());
+    g_signal_handlers_disconnect_by_data(open->view, open.get());
+  }
+}
+
+std::expected<int, std::string> RunningApplication::run() {
+  if (failure_) return std::unexpected(*failure_);
+  web_context_ = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new());
+  webview::register_app_scheme(web_context_.get(), serve_request, this);
+
+  for (auto& module : modules_) {
+    auto started = module->start(*this);
+    if (!started) {
+      failure_ = "plugin " + module->name() + " failed to start: " + started.error();
+      break;
+    }
+    ++started_;
+    g_debug("started plugin %s", module->name().c_str());
+    if (exit_requested_) break;  // e.g. a second launch handed over during a plugin's start
+  }
+  if (!failure_ && !exit_requested_) {
+    g_idle_add_full(G_PRIORITY_DEFAULT, open_windows_then_setup, this, nullptr);
+    loop_running_ = true;
+    gtk_main();
+    loop_running_ = false;
+  }
+  for (std::size_t i = 0; i < started_; ++i) {
+    modules_[i]->exit(*this);
+    g_debug("exited plugin %s", modules_[i]->name().c_str());
+  }
+  if (failure_) return std::unexpected(*failure_);
+  return exit_code_;
+}
+
+gboolean RunningApplication::open_windows_then_setup(gpointer self) {
+  auto& app = *static_cast<RunningApplication*>(self);
+  for (const auto& settings : app.context_.config.app.windows) {
+    if (settings.create) app.open_window(settings);
+  }
+  if (app.hook_) {
+    auto done = app.hook_(app);
+    if (!done) {
+      app.failure_ = "the start-up hook failed: " + done.error();
+      app.exit(1);
+    }
+  }
+  return G_SOURCE_REMOVE;
+}
+
+std::vector<std::string> RunningApplication::page_scripts(const bridge::ViewState& state) const {
+  std::vector<std::string> scripts;
+  // The bridge is a function expression; the view's secret goes in as its argument, so it stays
+  // inside the bridge's closure and never becomes visible to the page.
+  nlohmann::json labels = {{"window", state.window_label}, {"webview", state.webview_label}};
+  scripts.push_back(script_text(scripts::ipc_bridge()) + "(" + nlohmann::json(state.token).dump() + "," + labels.dump() + ");");
+  for (const auto& module : modules_) {
+    if (auto script = module->page_script(); !script.empty()) scripts.push_back(script_text(script));
+  }
+  if (context_.config.app.with_global_api) {
+    for (auto script : context_.scripts) scripts.push_back(script_text(script));
+  }
+  return scripts;
+}
+
+void RunningApplication::open_window(const context::WindowSettings& settings) {
+  auto open = std::make_unique<OpenWindow>();
+  open->owner = this;
+  open->state.window_label = settings.label;
+  open->state.webview_label = settings.label;
+  open->state.token = bridge::new_view_token();
+  open->view = webview::create_webview(web_context_.get(), settings, page_scripts(open->state));
+  g_signal_connect(open->view, "load-changed", G_CALLBACK(on_load_changed), open.get());
+  if (settings.dragDropEnabled) {
+    window::report_file_drops(GTK_WIDGET(open->view), [this](const std::vector<window::DroppedPath>& paths) {
+      if (handle_.fs_scope) window::allow_dropped_paths(*handle_.fs_scope, paths);
+    });
+  }
+  open->window = window::create_window(settings, context_.icon, GTK_WIDGET(open->view));
+  g_signal_connect(open->window, "destroy", G_CALLBACK(on_destroy), open.get());
+  windows_.push_back(std::move(open));
+}
+
+void RunningApplication::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer entry) {
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  // A new document: the old one's listeners and half-sent payloads go with it.
+  auto* open = static_cast<OpenWindow*>(entry);
+  open->owner->events_->forget_webview(open->state.webview_label);
+  open->state.uploads.clear();
+}
+
+void RunningApplication::on_destroy(GtkWidget*, gpointer entry) {
+  auto* open = static_cast<OpenWindow*>(entry);
+  RunningApplication& app = *open->owner;
+  app.events_->forget_webview(open->state.webview_label);
+  std::erase_if(app.windows_, [open](const auto& candidate) { return candidate.get() == open; });
+  if (app.windows_.empty()) app.exit(app.exit_code_);
+}
+
+RunningApplication::OpenWindow* RunningApplication::find_view(WebKitWebView* view) const {
+  for (const auto& open : windows_) {
+    if (open->view == view) return open.get();
+  }
+  return nullptr;
+}
+
+void RunningApplication::serve_request(WebKitURISchemeRequest* request, gpointer self) {
+  auto& app = *static_cast<RunningApplication*>(self);
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  if (path && bridge::is_ipc_path(path) && method && std::strcmp(method, "GET") != 0) {
+    OpenWindow* open = app.find_view(webkit_uri_scheme_request_get_web_view(request));
+    bridge::serve_ipc_request(request, open ? &open->state : nullptr, app.handle_,
+                              [&app](ipc::CommandCall& call, const gate::Caller& caller) {
+                                gate::route_call(call, caller, *app.context_.authority, app.plugin_map_,
+                                                 app.handler_, app);
+                              });
+    return;
+  }
+  webview::serve_asset(request, *app.context_.assets);
+}
+
+void RunningApplication::post_event(std::optional<std::string> target, std::string event, nlohmann::json payload) {
+  struct Post {
+    std::weak_ptr<RunningApplication*> app;
+    std::optional<std::string> target;
+    std::string event;
+    nlohmann::json payload;
+  };
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        auto& post = *static_cast<Post*>(data);
+        if (auto anchor = post.app.lock(); anchor && *anchor) {
+          (*anchor)->events_->deliver(post.event, post.payload, post.target);
+        }
+        return G_SOURCE_REMOVE;
+      },
+      new Post{anchor_, std::move(target), std::move(event), std::move(payload)},
+      [](gpointer data) { delete static_cast<Post*>(data); });
+}
+
+void RunningApplication::emit_all(std::string event, nlohmann::json payload) {
+  post_event(std::nullopt, std::move(event), std::move(payload));
+}
+
+void RunningApplication::emit_to(std::string target_label, std::string event, nlohmann::json payload) {
+  post_event(std::move(target_label), std::move(event), std::move(payload));
+}
+
+GtkWindow* RunningApplication::window(std::string_view label) const {
+  for (const auto& open : windows_) {
+    if (open->state.window_label == label) return open->window;
+  }
+  return nullptr;
+}
+
+WebKitWebView* RunningApplication::webview(std::string_view label) const {
+  for (const auto& open : windows_) {
+    if (open->state.webview_label == label) return open->view;
+  }
+  return nullptr;
+}
+
+std::vector<std::string> RunningApplication::window_labels() const {
+  std::vector<std::string> labels;
+  for (const auto& open : windows_) labels.push_back(open->state.window_label);
+  return labels;
+}
+
+void RunningApplication::exit(int code) {
+  if (exit_requested_) return;
+  exit_code_ = code;
+  exit_requested_ = true;
+  if (loop_running_) gtk_main_quit();
+}
+
+}  // namespace shell::app

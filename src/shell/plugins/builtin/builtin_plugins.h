@@ -1,0 +1,23 @@
+#pragma once
+// The six plugins the host registers, in its order: deep-link, fs, dialog, store, opener,
+// single-instance. Their commands arrive with the issues that need them; their start and exit
+// handling are real now.
+
+#include <memory>
+
+#include "shell/app/plugin.h"
+
+namespace shell::plugins {
+
+// Keeps the start link: the one argument of the process when it is a URL of a configured scheme.
+[[nodiscard]] std::unique_ptr<app::Plugin> make_deep_link_plugin();
+// Owns the runtime scope: empty at start, shared through the application handle.
+[[nodiscard]] std::unique_ptr<app::Plugin> make_fs_plugin();
+[[nodiscard]] std::unique_ptr<app::Plugin> make_dialog_plugin();
+// Writes its open stores out when the application exits.
+[[nodiscard]] std::unique_ptr<app::Plugin> make_store_plugin();
+// With interception on, adds the link-click script to every page.
+[[nodiscard]] std::unique_ptr<app::Plugin> make_opener_plugin(bool intercept_link_clicks);
+[[nodiscard]] std::unique_ptr<app::Plugin> make_single_instance_plugin();
+
+}  // namespace shell::plugins

@@ -1,0 +1,178 @@
+// The page's side of IPC. The shell calls this function expression with the web view's secret
+// and its window and web view labels. Every builtin the bridge relies on is taken before any page script runs,
+// so a page that replaces them later cannot make the bridge send anything but a string or bytes.
+(function (token, labels) {
+  "use strict";
+  if (window.__PARCHMINT_IPC__) return;
+  const fetchNative = window.fetch;
+  const stringify = JSON.stringify;
+  const parse = JSON.parse;
+  const encode = encodeURIComponent;
+  const isView = ArrayBuffer.isView;
+  const U8 = Uint8Array;
+  const PromiseNative = Promise;
+  const MapNative = Map;
+  const call = Function.prototype.call;
+  const uncurry = (fn) => call.bind(fn);
+  const bufferByteLength = uncurry(Object.getOwnPropertyDescriptor(ArrayBuffer.prototype, "byteLength").get);
+  const typedProto = Object.getPrototypeOf(U8.prototype);
+  const typedBuffer = uncurry(Object.getOwnPropertyDescriptor(typedProto, "buffer").get);
+  const typedOffset = uncurry(Object.getOwnPropertyDescriptor(typedProto, "byteOffset").get);
+  const typedLength = uncurry(Object.getOwnPropertyDescriptor(typedProto, "byteLength").get);
+  const viewBuffer = uncurry(Object.getOwnPropertyDescriptor(DataView.prototype, "buffer").get);
+  const viewOffset = uncurry(Object.getOwnPropertyDescriptor(DataView.prototype, "byteOffset").get);
+  const viewLength = uncurry(Object.getOwnPropertyDescriptor(DataView.prototype, "byteLength").get);
+  const responseText = uncurry(Response.prototype.text);
+  const responseHeaders = uncurry(Object.getOwnPropertyDescriptor(Response.prototype, "headers").get);
+  const headersGet = uncurry(Headers.prototype.get);
+  const promiseThen = uncurry(PromiseNative.prototype.then);
+  const mapGet = uncurry(MapNative.prototype.get);
+  const mapSet = uncurry(MapNative.prototype.set);
+  const mapDelete = uncurry(MapNative.prototype.delete);
+
+  const base = location.origin + "/__parchmint_ipc/";
+  const chunkSize = 4 * 1024 * 1024;
+  const chunksInFlight = 4;
+  let nextUpload = 1;
+
+  // A fresh Uint8Array over the bytes of an ArrayBuffer or view, or null for anything else.
+  // The getters throw for objects that only pretend to be buffers.
+  function bytesOf(value) {
+    if (value === null || typeof value !== "object") return null;
+    try {
+      if (isView(value)) {
+        try {
+          return new U8(typedBuffer(value), typedOffset(value), typedLength(value));
+        } catch (_) {
+          return new U8(viewBuffer(value), viewOffset(value), viewLength(value));
+        }
+      }
+      return new U8(value, 0, bufferByteLength(value));
+    } catch (_) {
+      return null;
+    }
+  }
+
+  function post(path, body, type, upload) {
+    const headers = Object.create(null);
+    headers["X-Parchmint-Token"] = token;
+    headers["Content-Type"] = type;
+    if (upload) headers["X-Parchmint-Upload"] = "" + upload;
+    const init = Object.create(null);
+    init.method = "POST";
+    init.body = body;
+    init.headers = headers;
+    init.cache = "no-store";
+    return promiseThen(fetchNative(base + path, init), (response) =>
+      promiseThen(responseText(response), (text) => {
+        const value = text.length ? parse(text) : null;
+        if (headersGet(responseHeaders(response), "X-Parchmint-Rejected")) throw value;
+        return value;
+      }),
+    );
+  }
+
+  function sendChunks(bytes) {
+    const upload = nextUpload++;
+    const total = typedLength(bytes);
+    const buffer = typedBuffer(bytes);
+    const start = typedOffset(bytes);
+    const min = Math.min;
+    let offset = 0;
+    return new PromiseNative((resolve, reject) => {
+      let running = 0;
+      let failed = false;
+      function pump() {
+        while (!failed && running < chunksInFlight && offset < total) {
+          const length = min(chunkSize, total - offset);
+          const chunk = new U8(buffer, start + offset, length);
+          const path = ".chunk/" + upload + "/" + offset + "/" + total;
+          offset += length;
+          running++;
+          promiseThen(
+            post(path, chunk, "application/octet-stream", 0),
+            () => {
+              running--;
+              if (offset < total) pump();
+              else if (running === 0) resolve(upload);
+            },
+            (error) => {
+              failed = true;
+              reject(error);
+            },
+          );
+        }
+      }
+      pump();
+    });
+  }
+
+  function invoke(name, args) {
+    let path;
+    try {
+      path = encode("" + name);
+    } catch (error) {
+      return PromiseNative.reject(error);
+    }
+    const bytes = bytesOf(args);
+    if (bytes) {
+      if (typedLength(bytes) <= chunkSize) return post(path, bytes, "application/octet-stream", 0);
+      return promiseThen(sendChunks(bytes), (upload) => post(path, "", "application/octet-stream", upload));
+    }
+    let body;
+    try {
+      body = args === undefined ? "{}" : stringify(args);
+    } catch (error) {
+      return PromiseNative.reject(error);
+    }
+    if (typeof body !== "string") body = "null";
+    return post(path, body, "application/json", 0);
+  }
+
+  const callbacks = new MapNative();
+  let nextCallback = 1;
+
+  function transformCallback(callback, once) {
+    const id = nextCallback++;
+    mapSet(callbacks, id, { callback, once: !!once });
+    return id;
+  }
+
+  function unregisterCallback(id) {
+    mapDelete(callbacks, id);
+  }
+
+  function runCallback(id, data) {
+    const entry = mapGet(callbacks, id);
+    if (!entry) return;
+    if (entry.once) mapDelete(callbacks, id);
+    entry.callback(data);
+  }
+
+  // The shell delivers an event as [[handler, listener id], ...], the name and the payload.
+  function deliverEvent(targets, event, payload) {
+    for (let i = 0; i < targets.length; i++) {
+      try {
+        runCallback(targets[i][0], { event, id: targets[i][1], payload });
+      } catch (error) {
+        setTimeout(() => {
+          throw error;
+        });
+      }
+    }
+  }
+
+  Object.defineProperty(window, "__PARCHMINT_IPC__", {
+    value: Object.freeze({
+      invoke,
+      transformCallback,
+      unregisterCallback,
+      runCallback,
+      deliverEvent,
+      labels: Object.freeze({ window: labels.window, webview: labels.webview }),
+    }),
+    enumerable: false,
+    writable: false,
+    configurable: false,
+  });
+})

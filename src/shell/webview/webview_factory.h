@@ -1,0 +1,21 @@
+#pragma once
+// Makes the web view of one window: the page scripts at document start in the main frame only,
+// the inspector as the window's settings say, and the start page from the app scheme.
+
+#include <string>
+#include <vector>
+
+#include "context/config/app_configuration.h"
+#include "shell/webkit_compat.h"
+
+namespace shell::webview {
+
+// Registers the app scheme on the web context as secure and CORS-enabled; `serve` answers
+// every request of it.
+void register_app_scheme(WebKitWebContext* web_context, WebKitURISchemeRequestCallback serve, gpointer data);
+
+// A new (floating) web view; `scripts` run at every page load of the main frame, in this order.
+[[nodiscard]] WebKitWebView* create_webview(WebKitWebContext* web_context, const context::WindowSettings& settings,
+                                            const std::vector<std::string>& scripts);
+
+}  // namespace shell::webview

@@ -1,0 +1,77 @@
+#include "shell/window/file_drops.h"
+
+#include <sys/stat.h>
+
+#include "shell/gobject_ptr.h"
+
+namespace shell::window {
+
+std::vector<DroppedPath> dropped_paths(const std::vector<std::string>& uris) {
+  std::vector<DroppedPath> paths;
+  for (const std::string& uri : uris) {
+    GError* raw = nullptr;
+    char* host = nullptr;
+    GCharPtr path(g_filename_from_uri(uri.c_str(), &host, &raw));
+    GErrorPtr error(raw);
+    GCharPtr host_owner(host);
+    if (!path || (host && *host && std::string_view(host) != "localhost")) continue;
+    struct stat info {};
+    bool directory = ::stat(path.get(), &info) == 0 && S_ISDIR(info.st_mode);
+    paths.push_back(DroppedPath{path.get(), directory});
+  }
+  return paths;
+}
+
+void allow_dropped_paths(fs::RuntimeScope& scope, const std::vector<DroppedPath>& paths) {
+  for (const DroppedPath& dropped : paths) {
+    // A path the scope cannot name (not absolute) simply stays out of reach.
+    if (dropped.directory) {
+      (void)scope.allow_directory(dropped.path, true);
+    } else {
+      (void)scope.allow_file(dropped.path);
+    }
+  }
+}
+
+namespace {
+
+// The engine fetches a drag's data while it hovers; only a drop that follows makes it count.
+// One drag happens at a time, so one slot holds the data of the current one.
+struct DropWatch {
+  std::function<void(const std::vector<DroppedPath>&)> report;
+  GdkDragContext* drag = nullptr;
+  std::vector<std::string> uris;
+};
+
+void on_data_received(GtkWidget*, GdkDragContext* drag, gint, gint, GtkSelectionData* data, guint, guint,
+                      gpointer watch_data) {
+  auto* watch = static_cast<DropWatch*>(watch_data);
+  GStrvPtr uris(gtk_selection_data_get_uris(data));
+  if (!uris) return;
+  watch->drag = drag;
+  watch->uris.clear();
+  for (char** uri = uris.get(); *uri; ++uri) watch->uris.emplace_back(*uri);
+}
+
+gboolean on_drop(GtkWidget*, GdkDragContext* drag, gint, gint, guint, gpointer watch_data) {
+  auto* watch = static_cast<DropWatch*>(watch_data);
+  if (watch->drag == drag && !watch->uris.empty()) {
+    auto paths = dropped_paths(watch->uris);
+    if (!paths.empty()) watch->report(paths);
+  }
+  watch->drag = nullptr;
+  watch->uris.clear();
+  return FALSE;  // the web view handles the drop itself
+}
+
+}  // namespace
+
+void report_file_drops(GtkWidget* widget, std::function<void(const std::vector<DroppedPath>&)> report) {
+  auto* watch = new DropWatch{std::move(report), nullptr, {}};
+  g_object_set_data_full(G_OBJECT(widget), "parchmint-drop-watch", watch,
+                         [](gpointer data) { delete static_cast<DropWatch*>(data); });
+  g_signal_connect(widget, "drag-data-received", G_CALLBACK(on_data_received), watch);
+  g_signal_connect(widget, "drag-drop", G_CALLBACK(on_drop), watch);
+}
+
+}  // namespace shell::window
