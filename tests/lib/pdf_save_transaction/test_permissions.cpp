@@ -1,0 +1,120 @@
+// Permission failures, seen by an unprivileged user: as root (as in CI) the probe runs under
+// setpriv as nobody, since root would read and write any directory.
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "scratch.h"
+
+extern char** environ;
+
+namespace pdf_save_transaction {
+namespace {
+
+std::string run_unprivileged(std::vector<std::string> arguments) {
+  std::vector<std::string> command;
+  if (geteuid() == 0) command = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  command.emplace_back(SAVE_TRANSACTION_PROBE);
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& argument : command) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+
+  int out[2];
+  if (pipe(out) != 0) return "pipe failed";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  std::string output;
+  char buffer[256];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<std::size_t>(n));
+  close(out[0]);
+  if (spawned != 0) return "spawn failed";
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "probe failed: " + output;
+  return output;
+}
+
+class Unprivileged : public ::testing::Test {
+ protected:
+  Unprivileged() { chmod(root.path().c_str(), 0755); }
+
+  // A directory owned by root (or the test's user) with the given mode, made after its content.
+  std::string directory(std::string_view name, mode_t mode, const std::vector<std::string>& files = {}) {
+    const auto path = root / name;
+    mkdir(path.c_str(), 0755);
+    for (const auto& file : files) scratch::write_file(path + "/" + file, "content of " + file);
+    chmod(path.c_str(), mode);
+    return path;
+  }
+
+  scratch::Directory root;
+};
+
+constexpr std::string_view TEMPORARY = ".report.pdf.parchmint-t1.tmp";
+constexpr std::string_view ABANDONED = ".report.pdf.parchmint-old.tmp";
+
+TEST_F(Unprivileged, AnUnlistableDirectoryFailsTheScanEvenWithoutTemporaries) {
+  const auto locked = directory("locked", 0311);
+  const auto destination = locked + "/report.pdf";
+  EXPECT_EQ(run_unprivileged({"prepare", destination, locked + "/" + std::string(TEMPORARY), destination}),
+            "Unable to recover an abandoned PDF save transaction");
+}
+
+TEST_F(Unprivileged, AnAbandonedTemporaryThatCannotBeRemovedFailsTheScan) {
+  const auto readonly = directory("readonly", 0755, {std::string(ABANDONED)});
+  const auto destination = readonly + "/report.pdf";
+  EXPECT_EQ(run_unprivileged({"prepare", destination, readonly + "/" + std::string(TEMPORARY), destination}),
+            "Unable to recover an abandoned PDF save transaction");
+  EXPECT_TRUE(scratch::exists(readonly + "/" + std::string(ABANDONED)));
+}
+
+TEST_F(Unprivileged, CommitAndDiscardInADirectoryWithoutWriteAccessChangeNothing) {
+  const auto readonly = directory("readonly", 0755, {"report.pdf", std::string(TEMPORARY)});
+  const auto destination = readonly + "/report.pdf";
+  const auto temporary = readonly + "/" + std::string(TEMPORARY);
+  EXPECT_EQ(run_unprivileged({"commit", destination, temporary, destination, temporary}),
+            "Unable to commit the completed PDF file");
+  EXPECT_EQ(run_unprivileged({"discard", destination, temporary, destination, temporary}),
+            "Unable to remove the temporary PDF file");
+  EXPECT_EQ(scratch::read_file(destination), "content of report.pdf");
+  EXPECT_EQ(scratch::read_file(temporary), "content of " + std::string(TEMPORARY));
+}
+
+TEST_F(Unprivileged, AnUnreadableTemporaryCannotBeFlushed) {
+  const auto open_directory = directory("open", 0777, {std::string(TEMPORARY)});
+  const auto destination = open_directory + "/report.pdf";
+  const auto temporary = open_directory + "/" + std::string(TEMPORARY);
+  chmod(temporary.c_str(), 0000);
+  EXPECT_EQ(run_unprivileged({"commit", destination, temporary, destination, temporary}),
+            "Unable to flush the temporary PDF file");
+  EXPECT_FALSE(scratch::exists(destination));
+}
+
+TEST_F(Unprivileged, DirectoriesBehindAnUnsearchableOneDoNotResolve) {
+  directory("closed", 0755);
+  directory("closed/inner", 0755);
+  chmod((root / "closed").c_str(), 0700);
+  const auto open_directory = directory("open", 0777);
+  EXPECT_EQ(run_unprivileged({"prepare", root / "closed/inner/report.pdf",
+                              root / "closed/inner/" + std::string(TEMPORARY)}),
+            "Unable to resolve the PDF destination directory");
+  EXPECT_EQ(run_unprivileged({"prepare", open_directory + "/report.pdf",
+                              root / "closed/inner/../../open/" + std::string(TEMPORARY)}),
+            "Unable to resolve the temporary PDF directory");
+}
+
+}  // namespace
+}  // namespace pdf_save_transaction
