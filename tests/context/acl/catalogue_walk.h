@@ -51,7 +51,10 @@ inline std::vector<Reached> reach(const ManifestMap& map, std::string_view manif
 // The allowed command names of the reached permissions, in order.
 inline std::vector<std::string> allowed_commands(const std::vector<Reached>& reached) {
   std::vector<std::string> commands;
-  for (const auto& r : reached) commands.insert(commands.end(), r.permission->commands.allow.begin(), r.permission->commands.allow.end());
+  for (const auto& r : reached) {
+    const auto& allow = r.permission->commands.allow;
+    commands.insert(commands.end(), allow.begin(), allow.end());
+  }
   return commands;
 }
 

@@ -54,7 +54,8 @@ TEST(FsCatalogue, DefaultSetExpandsToTheAppDirectoryCommandsOnly) {
   for (const auto& r : reached) EXPECT_FALSE(r.permission->scope.allow.has_value()) << r.permission->identifier;
   // deny-default is a set, not a permission, and stands for two empty permissions.
   EXPECT_FALSE(fs().permissions.contains("deny-default"));
-  EXPECT_EQ(fs().sets.at("deny-default").permissions, (Strings{"deny-webview-data-linux", "deny-webview-data-windows"}));
+  EXPECT_EQ(fs().sets.at("deny-default").permissions,
+            (Strings{"deny-webview-data-linux", "deny-webview-data-windows"}));
   ASSERT_EQ(reached.size(), 4u);
   EXPECT_EQ(reached[2].permission->identifier, "deny-webview-data-linux");
   EXPECT_TRUE(reached[2].permission->commands.deny.empty());
@@ -62,7 +63,8 @@ TEST(FsCatalogue, DefaultSetExpandsToTheAppDirectoryCommandsOnly) {
 
 TEST(FsCatalogue, WiderAllowsDenyOnlyTheirOwnCommand) {
   const auto& p = fs().permissions;
-  EXPECT_EQ(p.at("allow-read-text-file-lines").commands.allow, (Strings{"read_text_file_lines", "read_text_file_lines_next"}));
+  EXPECT_EQ(p.at("allow-read-text-file-lines").commands.allow,
+            (Strings{"read_text_file_lines", "read_text_file_lines_next"}));
   EXPECT_EQ(p.at("allow-read-text-file-lines-next").commands.allow, Strings{"read_text_file_lines_next"});
   EXPECT_EQ(p.at("allow-write-file").commands.allow, (Strings{"write_file", "open", "write"}));
   EXPECT_EQ(p.at("deny-read-text-file-lines").commands.deny, Strings{"read_text_file_lines"});
@@ -121,7 +123,9 @@ TEST(FsCatalogue, DirectorySetsPairABundleWithAScope) {
       {"allow-appdata-write", {"write-all", "scope-appdata"}},
       {"allow-video-write-recursive", {"write-all", "scope-video-recursive"}},
   };
-  for (const auto& [identifier, members] : cases) EXPECT_EQ(sets.at(std::string(identifier)).permissions, members) << identifier;
+  for (const auto& [identifier, members] : cases) {
+    EXPECT_EQ(sets.at(std::string(identifier)).permissions, members) << identifier;
+  }
 
   std::size_t directory_sets = 0;
   for (const auto& [identifier, set] : sets) {
@@ -141,7 +145,8 @@ TEST(FsCatalogue, EveryCommandHasBothPairPermissions) {
                             "unwatch", "watch", "write", "write_file", "write_text_file"};
   std::size_t pairs = 0;
   for (const auto& [identifier, p] : fs().permissions) {
-    if (identifier.starts_with("allow-") || (identifier.starts_with("deny-") && !identifier.starts_with("deny-webview-"))) ++pairs;
+    const bool pair_member = identifier.starts_with("allow-") || identifier.starts_with("deny-");
+    if (pair_member && !identifier.starts_with("deny-webview-")) ++pairs;
   }
   EXPECT_EQ(pairs, 50u);
   for (const auto& command : commands) {

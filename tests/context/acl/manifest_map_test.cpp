@@ -141,9 +141,10 @@ TEST(ManifestMap, CoreDefaultSetReachesEightyEightAllowPermissions) {
     EXPECT_TRUE(r.permission->identifier.starts_with("allow-"));
   }
   EXPECT_EQ(distinct.size(), 88u);
-  EXPECT_EQ(per_module, (std::map<std::string, std::size_t>{{"core:app", 7}, {"core:event", 4}, {"core:image", 5},
-                                                           {"core:menu", 22}, {"core:path", 8}, {"core:resources", 1},
-                                                           {"core:tray", 11}, {"core:webview", 4}, {"core:window", 26}}));
+  const std::map<std::string, std::size_t> expected_per_module = {
+      {"core:app", 7},       {"core:event", 4}, {"core:image", 5},   {"core:menu", 22},  {"core:path", 8},
+      {"core:resources", 1}, {"core:tray", 11}, {"core:webview", 4}, {"core:window", 26}};
+  EXPECT_EQ(per_module, expected_per_module);
   // The first members come from the first module named, in its stored order.
   EXPECT_EQ(reached[0].manifest_key, "core:path");
   EXPECT_EQ(reached[0].permission->identifier, "allow-resolve-directory");
@@ -275,7 +276,8 @@ TEST(ManifestMap, OpenerDefaultUrlsIsUrlScopeWithoutCommands) {
   ASSERT_TRUE(urls.scope.allow.has_value());
   auto entries = nlohmann::json::array();
   for (const auto& v : *urls.scope.allow) entries.push_back(to_json_value(v));
-  EXPECT_EQ(entries, nlohmann::json::parse(R"([{"url":"mailto:*"},{"url":"tel:*"},{"url":"http://*"},{"url":"https://*"}])"));
+  EXPECT_EQ(entries, nlohmann::json::parse(
+                         R"([{"url":"mailto:*"},{"url":"tel:*"},{"url":"http://*"},{"url":"https://*"}])"));
 
   EXPECT_EQ(allowed_commands(reach(manifests(), "opener", "default")), (Strings{"open_url", "reveal_item_in_dir"}));
   const auto& open_path = opener.permissions.at("allow-open-path");

@@ -1,6 +1,7 @@
 #include "context/acl/catalogues/catalogue_builder.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace context::acl::catalogues {

@@ -145,8 +145,12 @@ Manifest fs_manifest() {
   add_command_pairs(manifest, commands);
   manifest.permissions.at("allow-read-text-file-lines").commands.allow = to_strings(read_text_file_lines_allows);
   manifest.permissions.at("allow-write-file").commands.allow = to_strings(write_file_allows);
-  for (const auto& bundle : bundles) add_permission(manifest, command_permission(std::string(bundle.identifier), bundle.allows, {}));
-  for (const auto identifier : empty_permissions) add_permission(manifest, command_permission(std::string(identifier), {}, {}));
+  for (const auto& bundle : bundles) {
+    add_permission(manifest, command_permission(std::string(bundle.identifier), bundle.allows, {}));
+  }
+  for (const auto identifier : empty_permissions) {
+    add_permission(manifest, command_permission(std::string(identifier), {}, {}));
+  }
 
   add_directory_key(manifest, app_group_key, app_group);
   for (const auto& directory : base_directories) add_directory_key(manifest, directory.key, {&directory.variable, 1});
