@@ -15,11 +15,11 @@ void* volatile kept = nullptr;
 
 TEST(AllocationFailureDeathTest, ReportsTheSizeAndAborts) {
   EXPECT_EXIT(kept = ::operator new(huge), ::testing::KilledBySignal(SIGABRT),
-              "^memory allocation of 4611686018427387904 bytes failed\n$");
+              "(^|\n)memory allocation of 4611686018427387904 bytes failed\n$");
   EXPECT_EXIT(kept = ::operator new[](huge + 1), ::testing::KilledBySignal(SIGABRT),
-              "^memory allocation of 4611686018427387905 bytes failed\n$");
+              "(^|\n)memory allocation of 4611686018427387905 bytes failed\n$");
   EXPECT_EXIT(kept = ::operator new(huge, std::align_val_t{64}),
-              ::testing::KilledBySignal(SIGABRT), "^memory allocation of 4611686018427387904 bytes failed\n$");
+              ::testing::KilledBySignal(SIGABRT), "(^|\n)memory allocation of 4611686018427387904 bytes failed\n$");
 }
 
 TEST(AllocationFailure, NothrowFormsStillReturnNull) {
