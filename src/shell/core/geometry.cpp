@@ -1,5 +1,6 @@
 #include "shell/core/geometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace shell::core {
@@ -30,20 +31,38 @@ std::optional<std::size_t> monitor_at(std::span<const MonitorInfo> monitors, dou
   return std::nullopt;
 }
 
-Parsed<LogicalSize> size_argument(const nlohmann::json& args) {
-  auto width = number_argument(args, "width", 1, largest_extent);
-  if (!width) return std::unexpected(width.error());
-  auto height = number_argument(args, "height", 1, largest_extent);
-  if (!height) return std::unexpected(height.error());
-  return LogicalSize{static_cast<int>(std::lround(*width)), static_cast<int>(std::lround(*height))};
+namespace {
+
+// How many physical pixels make one unit of the page's value: "Logical" (the default) or "Physical".
+Parsed<double> units_of(const nlohmann::json& args, int scale) {
+  auto type = optional_text_argument(args, "type");
+  if (!type) return std::unexpected(type.error());
+  if (!*type || **type == "Logical") return 1.0;
+  if (**type == "Physical") return 1.0 / (scale > 0 ? scale : 1);
+  return std::unexpected(std::string(text::unknown_unit));
 }
 
-Parsed<LogicalPoint> position_argument(const nlohmann::json& args) {
-  auto x = number_argument(args, "x", -largest_extent, largest_extent);
+}  // namespace
+
+Parsed<LogicalSize> size_argument(const nlohmann::json& args, int scale) {
+  auto unit = units_of(args, scale);
+  if (!unit) return std::unexpected(unit.error());
+  auto width = number_argument(args, "width", 1, largest_extent / *unit);
+  if (!width) return std::unexpected(width.error());
+  auto height = number_argument(args, "height", 1, largest_extent / *unit);
+  if (!height) return std::unexpected(height.error());
+  return LogicalSize{std::max(1, static_cast<int>(std::lround(*width * *unit))),
+                     std::max(1, static_cast<int>(std::lround(*height * *unit)))};
+}
+
+Parsed<LogicalPoint> position_argument(const nlohmann::json& args, int scale) {
+  auto unit = units_of(args, scale);
+  if (!unit) return std::unexpected(unit.error());
+  auto x = number_argument(args, "x", -largest_extent / *unit, largest_extent / *unit);
   if (!x) return std::unexpected(x.error());
-  auto y = number_argument(args, "y", -largest_extent, largest_extent);
+  auto y = number_argument(args, "y", -largest_extent / *unit, largest_extent / *unit);
   if (!y) return std::unexpected(y.error());
-  return LogicalPoint{static_cast<int>(std::lround(*x)), static_cast<int>(std::lround(*y))};
+  return LogicalPoint{static_cast<int>(std::lround(*x * *unit)), static_cast<int>(std::lround(*y * *unit))};
 }
 
 Parsed<std::pair<double, double>> point_argument(const nlohmann::json& args) {

@@ -1,7 +1,8 @@
 #pragma once
 // Window and monitor geometry as the page receives it. GTK works in logical pixels; the page
 // gets physical pixels (logical times the scale factor), integers, with the scale factor
-// available separately, and hands sizes and positions back in logical pixels.
+// available separately, and hands sizes and positions back in logical pixels (or physical ones
+// marked "type": "Physical").
 //
 // Shapes: size {width, height}; position {x, y}; monitor {name, size, position,
 // workArea: {position, size}, scaleFactor}.
@@ -42,8 +43,13 @@ struct LogicalPoint {
   int x = 0, y = 0;
 };
 inline constexpr double largest_extent = 32767;  // what X11 geometry carries
-[[nodiscard]] Parsed<LogicalSize> size_argument(const nlohmann::json& args);       // {width, height} >= 1
-[[nodiscard]] Parsed<LogicalPoint> position_argument(const nlohmann::json& args);  // {x, y}
+namespace text {
+inline constexpr std::string_view unknown_unit = "type must be \"Logical\" or \"Physical\"";
+}  // namespace text
+// {width, height} >= 1 and {x, y}, in logical pixels unless "type" is "Physical"; `scale` is
+// the window's scale factor that turns physical into logical pixels.
+[[nodiscard]] Parsed<LogicalSize> size_argument(const nlohmann::json& args, int scale);
+[[nodiscard]] Parsed<LogicalPoint> position_argument(const nlohmann::json& args, int scale);
 // {x, y} of a physical point (as monitor_from_point takes it).
 [[nodiscard]] Parsed<std::pair<double, double>> point_argument(const nlohmann::json& args);
 

@@ -13,6 +13,13 @@ namespace {
 
 using Json = nlohmann::json;
 
+// The page's script names directories as "AppData", "Executable", ...; the keys are lower case.
+std::string directory_key(std::string_view name) {
+  std::string key(name);
+  for (char& c : key) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return key == "executable" ? "exe" : key;
+}
+
 template <typename Transform>
 ImmediateCommand on_path(Transform transform) {
   return [transform](const Json& args, const app::CallContext&) -> ipc::Answer {
@@ -30,7 +37,7 @@ class PathModule final : public app::Plugin {
       if (!key) return refused(key);
       auto below = optional_text_argument(args, "path");
       if (!below) return refused(below);
-      auto dir = resolve_base_directory(*key, *directories_, call.runtime.context().config.identifier);
+      auto dir = resolve_base_directory(directory_key(*key), *directories_, call.runtime.context().config.identifier);
       if (!dir) return std::unexpected(Json(dir.error()));
       if (!*below || (*below)->empty()) return *dir;
       std::vector<std::string> parts{*dir, **below};

@@ -3,7 +3,8 @@
 //
 // Arguments and answers (texts unless said):
 //   resolve_directory {directory: a directory key such as "appdata", "home", "temp",
-//                      "download"; path?: a text joined below it} -> the absolute path
+//                      "download", in any case ("AppData"; "Executable" names "exe");
+//                      path?: a text joined below it} -> the absolute path
 //   resolve {paths: [texts]} -> absolute path (relative parts start at the working directory)
 //   normalize {path}, join {paths: [texts]}, dirname {path}, extname {path},
 //   basename {path, ext?}, is_absolute {path} -> boolean

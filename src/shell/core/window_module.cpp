@@ -154,13 +154,13 @@ class WindowModule final : public app::Plugin {
       return nullptr;
     });
     window("set_size", [](GtkWindow* w, const Json& args, const app::CallContext&) -> ipc::Answer {
-      auto size = size_argument(args);
+      auto size = size_argument(args, scale_of(w));
       if (!size) return refused(size);
       gtk_window_resize(w, size->width, size->height);
       return nullptr;
     });
     window("set_position", [](GtkWindow* w, const Json& args, const app::CallContext&) -> ipc::Answer {
-      auto position = position_argument(args);
+      auto position = position_argument(args, scale_of(w));
       if (!position) return refused(position);
       gtk_window_move(w, position->x, position->y);
       return nullptr;

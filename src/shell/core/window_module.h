@@ -9,7 +9,8 @@
 //   current_monitor, primary_monitor -> monitor | null; available_monitors -> [monitor];
 //   monitor_from_point {x, y: physical} -> monitor | null;
 //   maximize, unmaximize, minimize, internal_toggle_maximize -> null;
-//   set_size {width, height: logical} and set_position {x, y: logical} -> null.
+//   set_size {width, height} and set_position {x, y} -> null, logical pixels unless
+//     "type" is "Physical".
 // Maximizing and moving are requests to the window manager, which carries them out shortly after.
 
 #include <memory>

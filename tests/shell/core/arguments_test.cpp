@@ -46,20 +46,30 @@ TEST(Arguments, ReadersNameTheArgumentThatIsWrong) {
 }
 
 TEST(Geometry, SizesAndPositionsFromThePageAreBoundedLogicalPixels) {
-  auto size = size_argument(Json{{"width", 1000.4}, {"height", 700.6}});
+  auto size = size_argument(Json{{"width", 1000.4}, {"height", 700.6}, {"type", "Logical"}}, 2);
   ASSERT_TRUE(size);
   EXPECT_EQ(size->width, 1000);
   EXPECT_EQ(size->height, 701);
-  EXPECT_FALSE(size_argument(Json{{"width", 0}, {"height", 10}}));
-  EXPECT_FALSE(size_argument(Json{{"width", 10}, {"height", 1e9}}));
-  EXPECT_FALSE(size_argument(Json{{"width", 10}}));
-  EXPECT_FALSE(size_argument(Json{{"width", "10"}, {"height", 10}}));
+  auto physical = size_argument(Json{{"width", 2400}, {"height", 1601}, {"type", "Physical"}}, 2);
+  ASSERT_TRUE(physical);
+  EXPECT_EQ(physical->width, 1200);
+  EXPECT_EQ(physical->height, 801);
+  EXPECT_FALSE(size_argument(Json{{"width", 0}, {"height", 10}}, 1));
+  EXPECT_FALSE(size_argument(Json{{"width", 10}, {"height", 1e9}}, 1));
+  EXPECT_FALSE(size_argument(Json{{"width", 10}}, 1));
+  EXPECT_FALSE(size_argument(Json{{"width", "10"}, {"height", 10}}, 1));
+  EXPECT_EQ(size_argument(Json{{"width", 10}, {"height", 10}, {"type", "Inches"}}, 1).error(), text::unknown_unit);
 
-  auto position = position_argument(Json{{"x", -20}, {"y", 30.2}});
+  auto position = position_argument(Json{{"x", -20}, {"y", 30.2}}, 1);
   ASSERT_TRUE(position);
   EXPECT_EQ(position->x, -20);
   EXPECT_EQ(position->y, 30);
-  EXPECT_FALSE(position_argument(Json{{"x", 1e12}, {"y", 0}}));
+  auto physical_position = position_argument(Json{{"x", 300}, {"y", -40}, {"type", "Physical"}}, 2);
+  ASSERT_TRUE(physical_position);
+  EXPECT_EQ(physical_position->x, 150);
+  EXPECT_EQ(physical_position->y, -20);
+  EXPECT_FALSE(position_argument(Json{{"x", 1e12}, {"y", 0}}, 1));
+  EXPECT_FALSE(position_argument(Json{{"x", 40000}, {"y", 0}, {"type", "Physical"}}, 1));
 }
 
 TEST(Geometry, MonitorsAnswerPhysicalPixels) {

@@ -65,6 +65,8 @@ TEST(PathModule, ResolvesDirectoriesAfterTheIdentifier) {
       {{{"directory", "appconfig"}, {"path", "store.json"}}, "/home/u/.config/app.parchmint.desktop/store.json"},
       {{{"directory", "document"}, {"path", "a/../b.pdf"}}, "/home/u/Documents/b.pdf"},
       {{{"directory", "home"}, {"path", ""}}, "/home/u"},
+      {{{"directory", "AppLocalData"}}, "/home/u/.local/share/app.parchmint.desktop"},
+      {{{"directory", "Executable"}}, "/home/u/.local/bin"},
   };
   for (const auto& [args, expected] : cases) EXPECT_EQ(call(*module, runtime, "resolve_directory", args), expected) << args;
   EXPECT_EQ(call(*module, runtime, "resolve_directory", Json{{"directory", "download"}}),
