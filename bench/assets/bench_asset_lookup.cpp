@@ -49,13 +49,15 @@ const Fixture& fixture() {
 void run_lookups(benchmark::State& state, const std::vector<std::string>& keys) {
   const auto& table = fixture().generated.table;
   std::size_t i = 0;
-  const std::size_t before = allocations.load();
   for (auto _ : state) {
     benchmark::DoNotOptimize(table.find(keys[i]));
     if (++i == keys.size()) i = 0;
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
-  state.counters["allocations"] = static_cast<double>(allocations.load() - before);
+  // Counted over one pass of its own, away from the benchmark loop's bookkeeping.
+  const std::size_t before = allocations.load();
+  for (const auto& key : keys) benchmark::DoNotOptimize(table.find(key));
+  state.counters["allocations_per_lookup"] = static_cast<double>(allocations.load() - before) / keys.size();
 }
 
 void BM_LookupFound(benchmark::State& state) { run_lookups(state, fixture().keys); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include <brotli/decode.h>
 
@@ -162,28 +163,35 @@ std::optional<std::vector<std::uint8_t>> AssetTable::get(std::string_view key) c
   const auto found = lookup(key);
   if (!found) return std::nullopt;
 
-  BrotliDecoderState* decoder = BrotliDecoderCreateInstance(nullptr, nullptr, nullptr);
+  const std::unique_ptr<BrotliDecoderState, decltype(&BrotliDecoderDestroyInstance)> owner(
+      BrotliDecoderCreateInstance(nullptr, nullptr, nullptr), &BrotliDecoderDestroyInstance);
+  BrotliDecoderState* decoder = owner.get();
   if (decoder == nullptr) return std::nullopt;
   std::vector<std::uint8_t> out;
   out.reserve(found->stream.size());
-  std::uint8_t buffer[decode_buffer_size];
   const std::uint8_t* in = found->stream.data();
   std::size_t in_left = found->stream.size();
   BrotliDecoderResult result = BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT;
   while (true) {
-    // The decoder is fed at most 4,096 bytes at a time, as from a fixed input buffer.
+    // Input goes in 4,096 bytes at a time; output is taken 4,096 bytes at a time straight from the
+    // decoder's window into the result, which saves copying it through a buffer of our own.
     std::size_t in_now = std::min(in_left, decode_buffer_size);
     const std::uint8_t* in_next = in;
-    std::size_t out_left = sizeof buffer;
-    std::uint8_t* out_next = buffer;
-    result = BrotliDecoderDecompressStream(decoder, &in_now, &in_next, &out_left, &out_next, nullptr);
+    std::size_t no_room = 0;
+    result = BrotliDecoderDecompressStream(decoder, &in_now, &in_next, &no_room, nullptr, nullptr);
     in_left -= static_cast<std::size_t>(in_next - in);
     in = in_next;
-    out.insert(out.end(), buffer, out_next);
+    while (BrotliDecoderHasMoreOutput(decoder)) {
+      std::size_t size = decode_buffer_size;
+      const std::uint8_t* piece = BrotliDecoderTakeOutput(decoder, &size);
+      // Growing fourfold rather than twofold halves the copying of a large asset as it grows; the
+      // capacity that stays unused is never touched, so it costs address space, not memory.
+      if (out.capacity() - out.size() < size) out.reserve(std::max(out.capacity() * 4, out.size() + size));
+      out.insert(out.end(), piece, piece + size);
+    }
     if (result == BROTLI_DECODER_RESULT_SUCCESS || result == BROTLI_DECODER_RESULT_ERROR) break;
     if (result == BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT && in_left == 0) break;
   }
-  BrotliDecoderDestroyInstance(decoder);
   // Bytes after the end of the stream mean it is not the stream the generator wrote.
   if (result != BROTLI_DECODER_RESULT_SUCCESS || in_left != 0) return std::nullopt;
   return out;
