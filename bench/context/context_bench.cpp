@@ -52,7 +52,7 @@ void check_call_mix(benchmark::State& state) {
   const shell::acl::Authority& authority = *built_context().authority;
   const CallOrigin local = CallOrigin::local();
   const CallOrigin remote = CallOrigin::remote("https://example.org/");
-  std::size_t allowed = 0;
+  benchmark::IterationCount allowed = 0;
   for (auto _ : state) {
     for (const Call& call : mix) {
       auto decision = authority.check_call(call.name, call.window, call.window, call.remote ? remote : local);

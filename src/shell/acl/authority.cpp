@@ -110,6 +110,13 @@ std::expected<MatchedGrants, std::string> Authority::check_call(std::string_view
   return kept;
 }
 
+std::expected<MatchedGrants, std::string> Authority::gate(std::string_view call_name, std::string_view window_label,
+                                                          std::string_view webview_label,
+                                                          const CallOrigin& origin) const {
+  if (!call_name.starts_with(context::acl::command_key_prefix) && !table_.app_commands_gated) return MatchedGrants{};
+  return check_call(call_name, window_label, webview_label, origin);
+}
+
 std::expected<ScopeEntries, std::string> Authority::command_scope(const MatchedGrants& grants) const {
   std::lock_guard hold(lock_);
   ScopeEntries entries;

@@ -64,6 +64,13 @@ class Authority {
                                                                      std::string_view webview_label,
                                                                      const CallOrigin& origin) const;
 
+  // The gate on the shell's call path: a "plugin:" call is decided by check_call; any other name
+  // passes with no grants while app commands are not gated, and is decided like a key when they are.
+  [[nodiscard]] std::expected<MatchedGrants, std::string> gate(std::string_view call_name,
+                                                               std::string_view window_label,
+                                                               std::string_view webview_label,
+                                                               const CallOrigin& origin) const;
+
   // The joined allow and deny entries of the kept grants' scope references, in grant order, not
   // deduplicated; "missing command scope for key N" when a reference has no entry.
   [[nodiscard]] std::expected<ScopeEntries, std::string> command_scope(const MatchedGrants& grants) const;

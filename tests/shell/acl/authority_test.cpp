@@ -166,6 +166,25 @@ TEST(Authority, DecidesFromManyThreadsAtOnce) {
   EXPECT_EQ(wrong.load(), 0);
 }
 
+TEST(Authority, GateChecksPluginCallsAndAppCommandsOnlyWhenGated) {
+  const auto open = make(sample_table());
+  const auto own = open->gate("prepare_pdf_save_transaction", "any", "any", CallOrigin::remote("https://x/"));
+  ASSERT_TRUE(own.has_value());
+  EXPECT_TRUE(own->empty());
+  EXPECT_TRUE(open->command_scope(*own)->allow.empty());
+  EXPECT_EQ(open->gate("plugin:window|maximize", "main", "main", CallOrigin::local())->size(), 1u);
+  EXPECT_EQ(open->gate("plugin:window|maximize", "other", "other", CallOrigin::local()).error(),
+            "Command plugin:window|maximize not allowed by ACL");
+
+  GrantTable gated_table = sample_table();
+  gated_table.app_commands_gated = true;
+  gated_table.allowed["save_file"] = {grant({"main"})};
+  const auto gated = make(std::move(gated_table));
+  EXPECT_EQ(gated->gate("prepare_pdf_save_transaction", "main", "main", CallOrigin::local()).error(),
+            "Command prepare_pdf_save_transaction not allowed by ACL");
+  EXPECT_TRUE(gated->gate("save_file", "main", "main", CallOrigin::local()).has_value());
+}
+
 TEST(CallName, SplitsPluginCallsAtTheFirstBar) {
   const auto call = shell::acl::split_plugin_call("plugin:fs|read_file");
   ASSERT_TRUE(call.has_value());
