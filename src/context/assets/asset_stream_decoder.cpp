@@ -42,11 +42,11 @@ std::expected<std::span<const std::uint8_t>, DecodeError> AssetStreamDecoder::ne
   if (s.error) return std::unexpected(*s.error);
   if (max_bytes == 0) max_bytes = 1;
   while (true) {
-    // The piece comes straight out of the decoder's own window, so nothing is copied here.
+    // The chunk comes straight out of the decoder's own window, so nothing is copied here.
     if (BrotliDecoderHasMoreOutput(s.decoder)) {
       std::size_t size = max_bytes;
-      const std::uint8_t* piece = BrotliDecoderTakeOutput(s.decoder, &size);
-      return std::span<const std::uint8_t>(piece, size);
+      const std::uint8_t* chunk = BrotliDecoderTakeOutput(s.decoder, &size);
+      return std::span<const std::uint8_t>(chunk, size);
     }
     if (s.done) return std::span<const std::uint8_t>();
     std::size_t no_room = 0;

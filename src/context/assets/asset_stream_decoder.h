@@ -1,5 +1,5 @@
 #pragma once
-// Decodes one brotli stream piece by piece, so a caller can hand an asset on (to a web view, from
+// Decodes one brotli stream chunk by chunk, so a caller can hand an asset on (to a web view, from
 // any thread) without holding the whole decompressed file at once.
 
 #include <cstddef>
@@ -26,8 +26,8 @@ class AssetStreamDecoder {
   AssetStreamDecoder(const AssetStreamDecoder&) = delete;
   AssetStreamDecoder& operator=(const AssetStreamDecoder&) = delete;
 
-  // The next piece of at most max_bytes decompressed bytes; empty once the stream is complete.
-  // The piece lives in the decoder and stays valid until the next call. After an error every
+  // The next chunk of at most max_bytes decompressed bytes; empty once the stream is complete.
+  // The chunk lives in the decoder and stays valid until the next call. After an error every
   // further call repeats it.
   std::expected<std::span<const std::uint8_t>, DecodeError> next(std::size_t max_bytes = 65536);
 

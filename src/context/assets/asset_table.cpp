@@ -183,11 +183,11 @@ std::optional<std::vector<std::uint8_t>> AssetTable::get(std::string_view key) c
     in = in_next;
     while (BrotliDecoderHasMoreOutput(decoder)) {
       std::size_t size = decode_buffer_size;
-      const std::uint8_t* piece = BrotliDecoderTakeOutput(decoder, &size);
+      const std::uint8_t* chunk = BrotliDecoderTakeOutput(decoder, &size);
       // Growing fourfold rather than twofold halves the copying of a large asset as it grows; the
       // capacity that stays unused is never touched, so it costs address space, not memory.
       if (out.capacity() - out.size() < size) out.reserve(std::max(out.capacity() * 4, out.size() + size));
-      out.insert(out.end(), piece, piece + size);
+      out.insert(out.end(), chunk, chunk + size);
     }
     if (result == BROTLI_DECODER_RESULT_SUCCESS || result == BROTLI_DECODER_RESULT_ERROR) break;
     if (result == BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT && in_left == 0) break;

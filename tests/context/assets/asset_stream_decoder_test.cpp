@@ -1,4 +1,4 @@
-// Piecewise decoding of stored streams gives exactly what get gives, and fails as get fails.
+// Chunked decoding of stored streams gives exactly what get gives, and fails as get fails.
 
 #include <gtest/gtest.h>
 
@@ -13,14 +13,14 @@ using namespace assets_test;
 using context::assets::AssetStreamDecoder;
 using context::assets::DecodeError;
 
-std::expected<std::vector<std::uint8_t>, DecodeError> decode_all(std::span<const std::uint8_t> stream, std::size_t piece) {
+std::expected<std::vector<std::uint8_t>, DecodeError> decode_all(std::span<const std::uint8_t> stream, std::size_t chunk) {
   AssetStreamDecoder decoder(stream);
   std::vector<std::uint8_t> out;
   while (true) {
-    auto next = decoder.next(piece);
+    auto next = decoder.next(chunk);
     if (!next) return std::unexpected(next.error());
     if (next->empty()) return out;
-    EXPECT_LE(next->size(), piece);
+    EXPECT_LE(next->size(), chunk);
     out.insert(out.end(), next->begin(), next->end());
   }
 }
@@ -40,12 +40,12 @@ class StreamDecoding : public ::testing::Test {
 
 LoadedTable* StreamDecoding::loaded_ = nullptr;
 
-TEST_F(StreamDecoding, GivesTheBytesOfGetInPiecesOfAtMostTheAskedSize) {
+TEST_F(StreamDecoding, GivesTheBytesOfGetInChunksOfAtMostTheAskedSize) {
   for (const char* key : {"/big.js", "/empty.txt", "/small.txt"}) {
-    for (const std::size_t piece : {std::size_t{1}, std::size_t{4096}, std::size_t{65536}, std::size_t{1} << 24}) {
-      const auto decoded = decode_all(stream(key), piece);
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{4096}, std::size_t{65536}, std::size_t{1} << 24}) {
+      const auto decoded = decode_all(stream(key), chunk);
       ASSERT_TRUE(decoded) << key;
-      EXPECT_EQ(*decoded, loaded_->table.get(key)) << key << " in pieces of " << piece;
+      EXPECT_EQ(*decoded, loaded_->table.get(key)) << key << " in chunks of " << chunk;
     }
   }
 }
