@@ -39,6 +39,9 @@ RunningApplication::RunningApplication(context::ApplicationContext context,
   });
   events_ = events.get();
   modules_.push_back(std::move(events));
+  // Images, menus and tray icons have granted keys but no commands here: such a call passes the
+  // gate and is answered "Command <name> not found".
+  for (const char* name : {"image", "menu", "tray"}) modules_.push_back(std::make_unique<Plugin>(name));
   for (auto& plugin : plugins) modules_.push_back(std::move(plugin));
   for (auto& module : modules_) {
     if (!plugin_map_.emplace(module->name(), module.get()).second && !failure_) {

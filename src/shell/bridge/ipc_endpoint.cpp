@@ -79,14 +79,17 @@ std::string_view header(SoupMessageHeaders* headers, const char* name) {
   return value ? std::string_view(value) : std::string_view();
 }
 
-// Local only when the engine-set Origin, the view's current page and the bridge's secret agree;
-// a subframe, another origin or a page the view navigated to fails one of them.
+// Local only when the requesting document's origin, the view's current page and the bridge's
+// secret agree; a subframe, another origin or a page the view navigated to fails one of them.
+// The engine sets Origin on cross-origin requests and leaves it out on same-origin ones, whose
+// origin is then the request URL's own.
 acl::CallOrigin call_origin(WebKitURISchemeRequest* request, const ViewState* view, SoupMessageHeaders* headers) {
   std::string_view origin = header(headers, "Origin");
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  bool from_app_origin = origin.empty() ? (uri && webview::is_app_url(uri)) : origin == webview::app_origin;
   const char* page = webkit_web_view_get_uri(webkit_uri_scheme_request_get_web_view(request));
   std::string_view page_url = page ? page : "";
-  if (view && origin == webview::app_origin && webview::is_app_url(page_url) &&
-      header(headers, token_header) == view->token) {
+  if (view && from_app_origin && webview::is_app_url(page_url) && header(headers, token_header) == view->token) {
     return acl::CallOrigin::local();
   }
   return acl::CallOrigin::remote(std::string(origin.empty() ? page_url : origin));

@@ -134,8 +134,12 @@
     }
   }
   for (const command of windowCommands) {
+    // Arguments go beside the label: setSize(new LogicalSize(900, 700)) sends {label, width, height, ...}.
     Window.prototype[camel(command)] = function (value) {
-      return invoke("plugin:window|" + command, value === undefined ? { label: this.label } : { label: this.label, value });
+      const args = { label: this.label };
+      if (value !== null && typeof value === "object") Object.assign(args, value);
+      else if (value !== undefined) args.value = value;
+      return invoke("plugin:window|" + command, args);
     };
   }
   const window_ = Object.freeze({
