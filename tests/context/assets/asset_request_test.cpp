@@ -103,6 +103,22 @@ TEST_F(Requests, FailOnlyWhenEvenTheStartPageIsMissing) {
   EXPECT_FALSE(serve_request(context::assets::AssetTable(), "/index.html"));
 }
 
+TEST_F(Requests, TreatAStreamThatDoesNotDecodeAsMissing) {
+  std::vector<std::uint8_t> damaged = loaded_->blob;
+  for (const char* key : {"/help.txt", "/about.html"}) {
+    const auto stream = table().lookup(key)->stream;
+    const auto at = static_cast<std::size_t>(stream.data() - loaded_->blob.data());
+    for (std::size_t i = 0; i < stream.size(); ++i) damaged[at + i] = 0xff;
+  }
+  const LoadedTable copy(std::move(damaged));
+  for (const char* path : {"/help.txt", "/about", "/about.html"}) {
+    const auto served = serve_request(copy.table, path);
+    ASSERT_TRUE(served) << path;
+    EXPECT_EQ(served->key, "/index.html") << path;
+  }
+  EXPECT_EQ(serve_request(copy.table, "/help")->key, "/help/index.html");
+}
+
 TEST(RequestKey, DecodesPercentEscapesAndReplacesInvalidUtf8) {
   struct Case {
     std::string_view path;
