@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# window_checks.sh <parchmint>: the product as a user starts it (inside with_desktop.sh): the
+# window "main" shows the start page maximised, keeps its least size 800 by 600 once restored,
+# and closing it ends the process with status 0.
+set -euo pipefail
+program="$1"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+export XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+"$program" 2>"$work/stderr" &
+pid=$!
+fail() { echo "FAIL $*" >&2; status=1; }
+status=0
+window=""
+for _ in $(seq 1 300); do
+  window="$(xdotool search --onlyvisible --name '^Parchmint$' 2>/dev/null | head -n1 || true)"
+  [[ -n "$window" ]] && break
+  sleep 0.1
+done
+[[ -n "$window" ]] || { echo "FAIL no visible window titled Parchmint" >&2; kill "$pid"; exit 1; }
+sleep 3  # let the page paint
+
+state="$(xprop -id "$window" _NET_WM_STATE)"
+[[ "$state" == *_NET_WM_STATE_MAXIMIZED_VERT* && "$state" == *_NET_WM_STATE_MAXIMIZED_HORZ* ]] || fail "not maximised: $state"
+xprop -id "$window" WM_NORMAL_HINTS | grep -q "minimum size: 800 by 600" || fail "least size is not 800 by 600"
+
+# The start page paints text on its background: the screenshot of the window is not one colour.
+import -window root "$work/screen.png"
+spread="$(convert "$work/screen.png" -crop 1920x1000+0+40 -colorspace gray -format '%[fx:standard_deviation]' info:)"
+python3 -c "import sys; sys.exit(0 if float('$spread') > 0.005 else 1)" || fail "the screenshot shows no page (spread $spread)"
+
+# Restore with a double click on the title bar (openbox's own binding), then try to shrink it.
+xdotool mousemove 960 6 click --repeat 2 --delay 80 1
+sleep 1
+state="$(xprop -id "$window" _NET_WM_STATE)"
+[[ "$state" != *_NET_WM_STATE_MAXIMIZED_VERT* ]] || fail "still maximised after restoring: $state"
+xdotool windowsize "$window" 400 300
+sleep 1
+read -r width height < <(xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
+(( width >= 800 && height >= 600 )) || fail "restored window shrank to ${width}x${height}"
+
+xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4 || true
+exit_status=0
+wait "$pid" || exit_status=$?
+[[ "$exit_status" == 0 ]] || { fail "ended with status $exit_status"; cat "$work/stderr" >&2; }
+exit "$status"
