@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <numeric>
+
+#include "shell/bridge/ipc_request.h"
+#include "shell/bridge/upload_assembler.h"
+
+namespace shell::bridge {
+namespace {
+
+TEST(IpcPath, CallsAndChunks) {
+  auto call = parse_ipc_path("/__parchmint_ipc/plugin%3Awindow%7Cinner_size");
+  ASSERT_TRUE(call);
+  EXPECT_EQ(std::get<CallRequest>(*call).name, "plugin:window|inner_size");
+
+  auto chunk = parse_ipc_path("/__parchmint_ipc/.chunk/3/4194304/9437191");
+  ASSERT_TRUE(chunk);
+  const auto& parts = std::get<ChunkRequest>(*chunk);
+  EXPECT_EQ(parts.upload, 3u);
+  EXPECT_EQ(parts.offset, 4194304u);
+  EXPECT_EQ(parts.total, 9437191u);
+}
+
+TEST(IpcPath, RefusesWhatTheBridgeNeverSends) {
+  for (const char* path : {
+           "/index.html",                                  // not the endpoint
+           "/__parchmint_ipc/",                            // no name
+           "/__parchmint_ipc/a/b",                         // a raw slash: names are encoded whole
+           "/__parchmint_ipc/bad%00name",                  // an escaped NUL
+           "/__parchmint_ipc/%FF%FE",                      // not UTF-8
+           "/__parchmint_ipc/.chunk/1/2",                  // a part missing
+           "/__parchmint_ipc/.chunk/1/2/3/4",              // a part too many
+           "/__parchmint_ipc/.chunk/1/-2/3",               // a sign
+           "/__parchmint_ipc/.chunk/1/2/99999999999999999999",  // overflow
+       }) {
+    EXPECT_FALSE(parse_ipc_path(path)) << path;
+  }
+}
+
+ipc::Bytes bytes(std::size_t size, std::uint8_t first) {
+  ipc::Bytes out(size);
+  std::iota(out.begin(), out.end(), first);
+  return out;
+}
+
+TEST(UploadAssembler, ChunksInAnyOrderMakeThePayload) {
+  UploadAssembler uploads;
+  ASSERT_TRUE(uploads.add(1, 8, 10, bytes(2, 8)));
+  ASSERT_TRUE(uploads.add(1, 4, 10, bytes(4, 4)));
+  ASSERT_TRUE(uploads.add(2, 0, 3, bytes(3, 0)));
+  ASSERT_TRUE(uploads.add(1, 0, 10, bytes(4, 0)));
+  auto payload = uploads.take(1);
+  ASSERT_TRUE(payload);
+  EXPECT_EQ(*payload, bytes(10, 0));
+  EXPECT_FALSE(uploads.take(1)) << "taken twice";
+  EXPECT_FALSE(uploads.add(2, 0, 3, bytes(3, 0))) << "a chunk sent twice";
+
+  ASSERT_TRUE(uploads.add(3, 0, 4, bytes(2, 0)));
+  EXPECT_FALSE(uploads.take(3)) << "taken while incomplete";
+  EXPECT_EQ(uploads.open_uploads(), 0u);
+}
+
+TEST(UploadAssembler, BrokenChunksDropTheUpload) {
+  struct Case {
+    const char* what;
+    std::uint64_t offset, total;
+    std::size_t size;
+  };
+  for (const Case& bad : {
+           Case{"past the end", 8, 10, 4},
+           Case{"other total", 0, 11, 2},
+           Case{"overlapping a held chunk", 5, 10, 2},
+           Case{"empty", 2, 10, 0},
+       }) {
+    UploadAssembler uploads;
+    ASSERT_TRUE(uploads.add(1, 4, 10, bytes(2, 4)));
+    EXPECT_FALSE(uploads.add(1, bad.offset, bad.total, bytes(bad.size, 0))) << bad.what;
+    EXPECT_EQ(uploads.open_uploads(), 0u) << bad.what;
+  }
+  UploadAssembler uploads;
+  EXPECT_EQ(uploads.add(1, 0, UploadAssembler::max_payload + 1, bytes(1, 0)).error(), upload_text::too_large);
+  for (std::uint64_t id = 0; id < UploadAssembler::max_open_uploads; ++id) ASSERT_TRUE(uploads.add(id, 0, 2, bytes(1, 0)));
+  EXPECT_EQ(uploads.add(999, 0, 2, bytes(1, 0)).error(), upload_text::too_many);
+}
+
+}  // namespace
+}  // namespace shell::bridge
