@@ -135,6 +135,11 @@ void on_scheme(WebKitURISchemeRequest* request, gpointer) {
     return respond_text(request, "{}");
   }
   if (path == "/ipc/ping") {
+    if (g_getenv("BARE_TRACE")) {
+      SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+      const char* origin = headers ? soup_message_headers_get_one(headers, "Origin") : nullptr;
+      std::fprintf(stderr, "ping origin=%s method=%s\n", origin ? origin : "(none)", webkit_uri_scheme_request_get_http_method(request));
+    }
     std::uint8_t small[4096];
     auto got = read_body(request, small, sizeof small);
     if (got < 0) return fail(request, "bad body");

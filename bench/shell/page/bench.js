@@ -4,13 +4,20 @@
   const bare = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.bare;
   const product = !bare && window.__PARCHMINT__ && window.__PARCHMINT__.core;
 
+  const show = (text) => {
+    const state = document.getElementById('state');
+    if (state) state.textContent = text;
+    else document.addEventListener('DOMContentLoaded', () => show(text), { once: true });
+  };
+  if (!bare && !product) show('no host API: ' + Object.keys(window).filter((k) => k.startsWith('__')).join(','));
+
   function call(cmd, args) {
     if (bare) return bare.postMessage(JSON.stringify({ cmd, args: args === undefined ? null : args }));
     return product.invoke('bench_' + cmd, args === undefined ? {} : args);
   }
 
   // The first message: the harness times process start up to its arrival.
-  call('hello');
+  call('hello').catch((e) => show('hello failed: ' + e));
 
   const MiB = 1 << 20;
   const now = () => performance.now();
@@ -139,6 +146,7 @@
       else result = await startMode();
     } catch (e) {
       result = { error: String(e && e.stack ? e.stack : e) };
+      show(result.error);
     }
     await call('report', result);
     await call('quit');

@@ -1,0 +1,164 @@
+#!/usr/bin/env python3
+"""Runs the bare WebKitGTK baseline and the product alternately and compares them.
+
+  tests/shell/core/with_display.sh python3 bench/shell/harness.py \
+      --bare build/d2-bench/bench/shell/bench_bare_shell \
+      --product build/d2-bench/bench/shell/bench_product_shell \
+      --tree build/d2-bench/bench/shell/asset_tree [--rounds 5] [--json out.json]
+
+Every round launches each program once per mode (start, payload, assets); the order of the two
+alternates from round to round. Start time is from just before the launch to the page's first
+message; resident memory is the host process's VmRSS (web and network processes are separate
+processes and not counted) once the page has loaded and idled; round trips, payload and asset
+rates are timed inside the page. Medians over the rounds are compared with the goals."""
+import argparse
+import json
+import os
+import signal
+import statistics
+import subprocess
+import sys
+import time
+
+GOALS = {
+    "start_ms": ("<=", 1.05, "ratio"),
+    "rss_mib": ("<=", 10.0, "plus"),
+    "rtt_us": ("<=", 1.2, "ratio"),
+    "payload_mb_s": (">=", 0.9, "ratio"),
+    "assets_mb_s": (">=", 0.95, "ratio"),
+}
+
+
+def rss_mib(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024
+    return float("nan")
+
+
+def launch(command, mode, timeout=300):
+    env = dict(os.environ, PARCHMINT_BENCH_MODE=mode)
+    started = time.monotonic()
+    child = subprocess.Popen(command + ["--mode", mode] if "bare" in os.path.basename(command[0]) else command,
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env, text=True)
+    result = {}
+    try:
+        for line in child.stdout:
+            if not line.startswith("BENCH "):
+                continue
+            what = line[6:].strip()
+            if what == "hello":
+                result["start_ms"] = (time.monotonic() - started) * 1000
+            elif what == "ready":
+                result["rss_mib"] = rss_mib(child.pid)
+            elif what.startswith("report "):
+                result["report"] = json.loads(what[7:])
+                break
+            if time.monotonic() - started > timeout:
+                break
+    finally:
+        try:
+            child.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            child.send_signal(signal.SIGKILL)
+            child.wait()
+    if "report" not in result or "error" in result["report"]:
+        raise RuntimeError(f"{command[0]} {mode}: {result}")
+    return result
+
+
+def figures(side, mode, run):
+    report = run["report"]
+    out = {}
+    if mode == "start":
+        out["start_ms"] = run["start_ms"]
+        out["rss_mib"] = run["rss_mib"]
+        out["rtt_us"] = report["rtt"]["median_batch_us"]
+        if "scheme_rtt" in report:
+            out["scheme_rtt_us"] = report["scheme_rtt"]["median_batch_us"]
+        if "gated_rtt" in report:
+            out["gated_rtt_us"] = report["gated_rtt"]["median_batch_us"]
+    elif mode == "payload":
+        for r in report["runs"]:
+            if not r["answer"]["ok"] or r["answer"]["received"] != report["bytes"]:
+                raise RuntimeError(f"{side}: payload arrived damaged: {r}")
+        best = max(report["runs"], key=lambda r: r["mb_per_s"])
+        out["payload_mb_s"] = best["mb_per_s"]
+        if side == "bare":
+            out["payload_best_config"] = f'{best["chunk_kib"]} KiB x {best["inflight"]}'
+            out["payload_configs"] = {f'{r["chunk_kib"]}x{r["inflight"]}': r["mb_per_s"] for r in report["runs"]}
+    else:
+        if report["wrong"]:
+            raise RuntimeError(f"{side}: {report['wrong']} assets arrived wrong")
+        out["assets_mb_s"] = report["mb_per_s"]
+        out["assets_files"] = report["files"]
+        out["assets_bytes"] = report["bytes"]
+    return out
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--bare", required=True)
+    parser.add_argument("--product", required=True)
+    parser.add_argument("--tree", required=True)
+    parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--modes", default="start,payload,assets")
+    parser.add_argument("--json")
+    args = parser.parse_args()
+
+    programs = {
+        "bare": {"start": [args.bare], "payload": [args.bare], "assets": [args.bare, "--tree", args.tree]},
+        "product": {"start": [args.product], "payload": [args.product], "assets": [args.product]},
+    }
+    samples = {"bare": {}, "product": {}}
+    for round_index in range(args.rounds):
+        order = ["bare", "product"] if round_index % 2 == 0 else ["product", "bare"]
+        for mode in args.modes.split(","):
+            for side in order:
+                run = launch(programs[side][mode], mode)
+                got = figures(side, mode, run)
+                for key, value in got.items():
+                    samples[side].setdefault(key, []).append(value)
+                shown = {k: (round(v, 1) if isinstance(v, float) else v) for k, v in got.items() if k != "payload_configs"}
+                print(f"round {round_index + 1} {mode:7} {side:7} {shown}", flush=True)
+
+    def median(side, key):
+        values = [v for v in samples[side].get(key, []) if isinstance(v, (int, float))]
+        return statistics.median(values) if values else None
+
+    print("\nmedians over", args.rounds, "rounds:")
+    verdicts = {}
+    for key, (relation, goal, kind) in GOALS.items():
+        bare, product = median("bare", key), median("product", key)
+        if bare is None or product is None:
+            continue
+        if kind == "ratio":
+            value = product / bare
+            ok = value <= goal if relation == "<=" else value >= goal
+            shown = f"product/bare {value:.3f} (goal {relation} {goal})"
+        else:
+            value = product - bare
+            ok = value <= goal
+            shown = f"product-bare {value:+.1f} (goal {relation} +{goal})"
+        verdicts[key] = {"bare": bare, "product": product, "value": value, "ok": ok}
+        print(f"  {key:13} bare {bare:10.1f}  product {product:10.1f}  {shown}  {'ok' if ok else 'MISSED'}")
+    for key in ("scheme_rtt_us", "gated_rtt_us"):
+        for side in ("bare", "product"):
+            if median(side, key) is not None:
+                print(f"  {key:13} {side} {median(side, key):.1f}")
+    if samples["bare"].get("payload_configs"):
+        configs = {}
+        for run in samples["bare"]["payload_configs"]:
+            for name, rate in run.items():
+                configs.setdefault(name, []).append(rate)
+        print("  bare payload pipeline, median MB/s per chunk x in flight:",
+              {name: round(statistics.median(rates)) for name, rates in configs.items()})
+    if args.json:
+        with open(args.json, "w") as out:
+            json.dump({"samples": samples, "verdicts": verdicts}, out, indent=1)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
