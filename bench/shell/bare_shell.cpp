@@ -2,14 +2,13 @@
 // from memory through a custom scheme, a script message handler with reply and POST endpoints whose
 // bodies are read in a loop. It does the least a shell must do, so the product's overhead shows.
 //
-//   bare_shell --mode start|payload|assets [--tree DIR]
+//   bare_shell --mode start|payload|assets|probe [--tree DIR]
+//   BARE_CONFIGS="<chunk KiB>:<in flight>,..." picks the payload pipelines to try.
 //
 // Lines on standard output starting with "BENCH " are for the harness.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
-
-#include <sys/mman.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -45,7 +44,6 @@ struct Bare {
   std::unique_ptr<std::uint8_t[]> payload;
   std::size_t payload_size = 0;
   std::size_t payload_received = 0;
-  std::uint8_t* raw = nullptr;
 };
 
 Bare bare;
@@ -102,20 +100,13 @@ std::int64_t read_body(WebKitURISchemeRequest* request, std::uint8_t* dest, std:
   GPtr<GInputStream> body(webkit_uri_scheme_request_get_http_body(request));
   if (!body) return -1;
   std::size_t got = 0;
-  static bool trace = g_getenv("BARE_TRACE");
-  int reads = 0;
-  gint64 t0 = g_get_monotonic_time();
   for (;;) {
-    ++reads;
     std::uint8_t spill;
     std::uint8_t* at = got < capacity ? dest + got : &spill;
     std::size_t room = got < capacity ? capacity - got : 1;
     gssize n = g_input_stream_read(body.get(), at, room, nullptr, nullptr);
     if (n < 0) return -1;
-    if (n == 0) {
-      if (trace) std::fprintf(stderr, "body %s %zu bytes %d reads %ld us\n", G_OBJECT_TYPE_NAME(body.get()), got, reads, (long)(g_get_monotonic_time() - t0));
-      return static_cast<std::int64_t>(got);
-    }
+    if (n == 0) return static_cast<std::int64_t>(got);
     if (got >= capacity) return -1;  // more than announced
     got += static_cast<std::size_t>(n);
   }
@@ -127,19 +118,13 @@ void on_scheme(WebKitURISchemeRequest* request, gpointer) {
     const char* uri = webkit_uri_scheme_request_get_uri(request);
     const char* query = std::strchr(uri, '?');
     std::size_t offset = query && std::strncmp(query, "?offset=", 8) == 0 ? std::strtoull(query + 8, nullptr, 10) : 0;
-    if (!bare.raw || offset >= bare.payload_size) return fail(request, "bad offset");
-    if (g_getenv("BARE_TRACE")) std::fprintf(stderr, "offset %zu\n", offset);
-    auto got = read_body(request, bare.raw + offset, bare.payload_size - offset);
+    if (!bare.payload || offset >= bare.payload_size) return fail(request, "bad offset");
+    auto got = read_body(request, bare.payload.get() + offset, bare.payload_size - offset);
     if (got < 0) return fail(request, "bad body");
     bare.payload_received += static_cast<std::size_t>(got);
     return respond_text(request, "{}");
   }
   if (path == "/ipc/ping") {
-    if (g_getenv("BARE_TRACE")) {
-      SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
-      const char* origin = headers ? soup_message_headers_get_one(headers, "Origin") : nullptr;
-      std::fprintf(stderr, "ping origin=%s method=%s\n", origin ? origin : "(none)", webkit_uri_scheme_request_get_http_method(request));
-    }
     std::uint8_t small[4096];
     auto got = read_body(request, small, sizeof small);
     if (got < 0) return fail(request, "bad body");
@@ -182,23 +167,13 @@ nlohmann::json answer(const std::string& cmd, const nlohmann::json& args) {
   else if (cmd == "report") say("report " + args.dump());
   else if (cmd == "payload_begin") {
     bare.payload_size = args.at("total").get<std::size_t>();
-    static const char* alloc = g_getenv("BARE_ALLOC") ? g_getenv("BARE_ALLOC") : "new";
-    static std::uint8_t* reused = nullptr;
-    if (std::strcmp(alloc, "reuse") == 0) {
-      if (!reused) { reused = new std::uint8_t[bare.payload_size]; std::memset(reused, 0, bare.payload_size); }
-      bare.raw = reused;
-    } else if (std::strcmp(alloc, "huge") == 0) {
-      if (bare.raw && bare.raw != reused) munmap(bare.raw, bare.payload_size);
-      bare.raw = static_cast<std::uint8_t*>(mmap(nullptr, bare.payload_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-      madvise(bare.raw, bare.payload_size, MADV_HUGEPAGE);
-    } else {
-      bare.payload.reset(new std::uint8_t[bare.payload_size]);
-      bare.raw = bare.payload.get();
-    }
+    // A fresh destination each time, as a host handing the bytes to a command must allocate one.
+    bare.payload.reset(new std::uint8_t[bare.payload_size]);
     bare.payload_received = 0;
   } else if (cmd == "payload_end") {
     bool ok = bare.payload_received == bare.payload_size &&
-              bench::payload_intact({bare.raw, bare.payload_size});
+              bench::payload_intact({bare.payload.get(), bare.payload_size});
+    bare.payload.reset();
     return {{"ok", ok}, {"received", bare.payload_received}};
   } else if (cmd == "quit") {
     g_idle_add([](gpointer) -> gboolean { gtk_main_quit(); return G_SOURCE_REMOVE; }, nullptr);
@@ -208,13 +183,14 @@ nlohmann::json answer(const std::string& cmd, const nlohmann::json& args) {
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer) {
   if (!jsc_value_is_string(value)) {
-    gint64 t0 = g_get_monotonic_time();
-    std::fprintf(stderr, "probe: array_buffer=%d typed_array=%d object=%d array=%d", jsc_value_is_array_buffer(value),
-                 jsc_value_is_typed_array(value), jsc_value_is_object(value), jsc_value_is_array(value));
-    if (jsc_value_is_array_buffer(value)) { gsize n = 0; jsc_value_array_buffer_get_data(value, &n); std::fprintf(stderr, " size=%zu", n); }
-    if (jsc_value_is_typed_array(value)) { gsize n = 0; jsc_value_typed_array_get_data(value, &n); std::fprintf(stderr, " tsize=%zu", n); }
-    std::fprintf(stderr, " %ld us\n", (long)(g_get_monotonic_time() - t0));
-    webkit_script_message_reply_return_value(reply, jsc_value_new_null(jsc_value_get_context(value)));
+    // The "probe" mode posts an ArrayBuffer and a Uint8Array: say what arrived of them.
+    gsize size = 0;
+    if (jsc_value_is_array_buffer(value)) jsc_value_array_buffer_get_data(value, &size);
+    if (jsc_value_is_typed_array(value)) jsc_value_typed_array_get_data(value, &size);
+    say(std::string("probe array_buffer=") + (jsc_value_is_array_buffer(value) ? "yes" : "no") +
+        " typed_array=" + (jsc_value_is_typed_array(value) ? "yes" : "no") + " bytes=" + std::to_string(size));
+    GPtr<JSCValue> none(jsc_value_new_null(jsc_value_get_context(value)));
+    webkit_script_message_reply_return_value(reply, none.get());
     return TRUE;
   }
   char* text = jsc_value_to_string(value);
