@@ -31,33 +31,11 @@ struct ScriptHash {
   std::string_view source;
 };
 
-// A list of hash records inside a blob, read in place.
+// A list of hash records inside a blob, read in place. A view: copying it copies no text, and its
+// iterators stay valid after the list object itself is gone.
 class ScriptHashList {
  public:
-  class Iterator {
-   public:
-    using iterator_category = std::forward_iterator_tag;
-    using value_type = ScriptHash;
-    using difference_type = std::ptrdiff_t;
-
-    Iterator() = default;
-    Iterator(const ScriptHashList* list, std::size_t index) : list_(list), index_(index) {}
-    ScriptHash operator*() const { return (*list_)[index_]; }
-    Iterator& operator++() {
-      ++index_;
-      return *this;
-    }
-    Iterator operator++(int) {
-      Iterator before = *this;
-      ++index_;
-      return before;
-    }
-    friend bool operator==(const Iterator& a, const Iterator& b) { return a.index_ == b.index_; }
-
-   private:
-    const ScriptHashList* list_ = nullptr;
-    std::size_t index_ = 0;
-  };
+  class Iterator;
 
   ScriptHashList() = default;
   ScriptHashList(std::span<const std::uint8_t> blob, std::size_t records_offset, std::size_t count)
@@ -66,14 +44,42 @@ class ScriptHashList {
   std::size_t size() const noexcept { return count_; }
   bool empty() const noexcept { return count_ == 0; }
   ScriptHash operator[](std::size_t index) const noexcept;
-  Iterator begin() const { return {this, 0}; }
-  Iterator end() const { return {this, count_}; }
+  Iterator begin() const noexcept;
+  Iterator end() const noexcept;
 
  private:
   std::span<const std::uint8_t> blob_;
   std::size_t records_offset_ = 0;
   std::size_t count_ = 0;
 };
+
+class ScriptHashList::Iterator {
+ public:
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = ScriptHash;
+  using difference_type = std::ptrdiff_t;
+
+  Iterator() = default;
+  Iterator(ScriptHashList list, std::size_t index) : list_(list), index_(index) {}
+  ScriptHash operator*() const { return list_[index_]; }
+  Iterator& operator++() {
+    ++index_;
+    return *this;
+  }
+  Iterator operator++(int) {
+    Iterator before = *this;
+    ++index_;
+    return before;
+  }
+  friend bool operator==(const Iterator& a, const Iterator& b) { return a.index_ == b.index_; }
+
+ private:
+  ScriptHashList list_;
+  std::size_t index_ = 0;
+};
+
+inline ScriptHashList::Iterator ScriptHashList::begin() const noexcept { return {*this, 0}; }
+inline ScriptHashList::Iterator ScriptHashList::end() const noexcept { return {*this, count_}; }
 
 // What a content-security policy of one page would list: every script's hash and the page's own.
 struct PageScriptHashes {
