@@ -5,11 +5,16 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <memory>
+#include <new>
 #include <random>
 #include <set>
 #include <string>
@@ -55,9 +60,10 @@ class CrashSafety : public testing::TransactionFixture {
     return commit_pdf_save_transaction(app, destination, t).has_value();
   }
 
-  [[noreturn]] void run_child(int first) {
+  [[noreturn]] void run_child(int first, std::atomic<int>& commits) {
     for (int i = first;; ++i) {
       if (!save(std::to_string(getpid()) + "-" + std::to_string(i), versions[i % versions.size()])) _exit(1);
+      ++commits;
     }
   }
 
@@ -69,21 +75,37 @@ TEST_F(CrashSafety, TheDestinationIsAlwaysOneWholeVersion) {
   ASSERT_TRUE(save("initial", versions[0]));
   const auto one_save = Clock::now() - started;
 
+  // Children report their commits here, so the kill window can follow how fast they really
+  // are (a forked child under a sanitizer and a busy machine is much slower than this process).
+  void* shared = mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(shared, MAP_FAILED);
+  const std::unique_ptr<void, decltype([](void* p) { munmap(p, sizeof(std::atomic<int>)); })> mapping(shared);
+  auto& commits = *new (shared) std::atomic<int>(0);
+
   std::mt19937 random(20240607);
-  // Kills land anywhere in a child's first save or two.
-  std::uniform_int_distribution<long> delay_us(0, std::chrono::duration_cast<std::chrono::microseconds>(one_save).count() * 3 / 2);
+  // Kills land anywhere in a child's first save or two; the window widens while kills keep
+  // landing before any commit.
+  auto window = std::chrono::duration_cast<std::chrono::microseconds>(one_save) * 3 / 2;
+  int kills_without_commit_in_a_row = 0;
   std::set<int> versions_seen;
   int kills_leaving_a_temporary = 0;
   for (int kill_number = 0; kill_number < KILLS; ++kill_number) {
     ASSERT_LT(Clock::now() - started, TIME_LIMIT) << "after " << kill_number << " kills";
+    commits = 0;
     const pid_t child = fork();
     ASSERT_GE(child, 0);
-    if (child == 0) run_child(kill_number);
-    std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
+    if (child == 0) run_child(kill_number, commits);
+    std::this_thread::sleep_for(std::chrono::microseconds(
+        std::uniform_int_distribution<std::int64_t>(0, window.count())(random)));
     ASSERT_EQ(kill(child, SIGKILL), 0);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child's transaction failed on its own";
+    kills_without_commit_in_a_row = commits > 0 ? 0 : kills_without_commit_in_a_row + 1;
+    if (kills_without_commit_in_a_row == 10) {
+      window *= 2;
+      kills_without_commit_in_a_row = 0;
+    }
 
     const auto content = scratch::read_file(destination);
     ASSERT_FALSE(content.empty());
