@@ -18,7 +18,12 @@ for _ in $(seq 1 600); do
   sleep 0.1
 done
 window="$(xdotool search --onlyvisible --name '^Parchmint$' | head -n1 || true)"
-import -window root "$work/screen.png"
+# The page reports before the compositor has necessarily drawn it: wait for its colour to show.
+for _ in $(seq 1 100); do
+  import -window root "$work/screen.png"
+  [[ "$(convert "$work/screen.png" -crop 1x1+960+600 -format '%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]' info:)" == "20,120,200" ]] && break
+  sleep 0.1
+done
 status=0
 python3 "$here/check_page_report.py" "$PARCHMINT_E2E_REPORT" "$work/screen.png" || status=1
 if [[ -n "$window" ]]; then

@@ -11,6 +11,19 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 "$program" 2>"$work/stderr" &
 pid=$!
 fail() { echo "FAIL $*" >&2; status=1; }
+# wait_until <tries of 0.1 s> <command...>: the desktop answers at its own pace, more slowly under load.
+wait_until() {
+  local tries="$1"; shift
+  for _ in $(seq 1 "$tries"); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+maximised() { local state; state="$(xprop -id "$window" _NET_WM_STATE)"; [[ "$state" == *_NET_WM_STATE_MAXIMIZED_VERT* && "$state" == *_NET_WM_STATE_MAXIMIZED_HORZ* ]]; }
+restored() { ! xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_VERT; }
+page_painted() {
+  import -window root "$work/screen.png"
+  spread="$(convert "$work/screen.png" -crop 1920x1000+0+40 -colorspace gray -format '%[fx:standard_deviation]' info:)"
+  python3 -c "import sys; sys.exit(0 if float('$spread') > 0.005 else 1)"
+}
 status=0
 window=""
 for _ in $(seq 1 300); do
@@ -19,24 +32,18 @@ for _ in $(seq 1 300); do
   sleep 0.1
 done
 [[ -n "$window" ]] || { echo "FAIL no visible window titled Parchmint" >&2; kill "$pid"; exit 1; }
-sleep 3  # let the page paint
-
-state="$(xprop -id "$window" _NET_WM_STATE)"
-[[ "$state" == *_NET_WM_STATE_MAXIMIZED_VERT* && "$state" == *_NET_WM_STATE_MAXIMIZED_HORZ* ]] || fail "not maximised: $state"
+wait_until 100 maximised || fail "not maximised: $(xprop -id "$window" _NET_WM_STATE)"
 xprop -id "$window" WM_NORMAL_HINTS | grep -q "minimum size: 800 by 600" || fail "least size is not 800 by 600"
 
 # The start page paints text on its background: the screenshot of the window is not one colour.
-import -window root "$work/screen.png"
-spread="$(convert "$work/screen.png" -crop 1920x1000+0+40 -colorspace gray -format '%[fx:standard_deviation]' info:)"
-python3 -c "import sys; sys.exit(0 if float('$spread') > 0.005 else 1)" || fail "the screenshot shows no page (spread $spread)"
+wait_until 100 page_painted || fail "the screenshot shows no page (spread $spread)"
+[[ -n "${PARCHMINT_SCREENSHOT:-}" ]] && cp "$work/screen.png" "$PARCHMINT_SCREENSHOT"
 
 # Restore with a double click on the title bar (openbox's own binding), then try to shrink it.
 xdotool mousemove 960 6 click --repeat 2 --delay 80 1
-sleep 1
-state="$(xprop -id "$window" _NET_WM_STATE)"
-[[ "$state" != *_NET_WM_STATE_MAXIMIZED_VERT* ]] || fail "still maximised after restoring: $state"
+wait_until 50 restored || fail "still maximised after restoring: $(xprop -id "$window" _NET_WM_STATE)"
 xdotool windowsize "$window" 400 300
-sleep 1
+sleep 1  # the window manager clamps the request asynchronously; nothing to poll for
 read -r width height < <(xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
 (( width >= 800 && height >= 600 )) || fail "restored window shrank to ${width}x${height}"
 
