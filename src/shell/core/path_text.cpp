@@ -64,7 +64,9 @@ std::string resolve_paths(std::span<const std::string> parts, std::string_view c
   if (!absolute) resolved = resolved.empty() ? std::string(cwd) : std::string(cwd) + "/" + resolved;
   std::string out = normalize_path(resolved);
   if (out.size() > 1 && out.back() == '/') out.pop_back();
-  if (!is_absolute_path(out)) out = "/" + (out == "." ? std::string() : out);
+  // Only a relative working directory leaves the result relative.
+  if (out == ".") out = "/";
+  else if (!is_absolute_path(out)) out.insert(out.begin(), '/');
   return out;
 }
 

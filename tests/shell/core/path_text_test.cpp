@@ -36,6 +36,8 @@ TEST(PathText, ResolveStopsAtTheLastAbsolutePart) {
   EXPECT_EQ(resolve_paths(std::vector<std::string>{}, "/cwd"), "/cwd");
   EXPECT_EQ(resolve_paths(std::vector<std::string>{"../../.."}, "/cwd"), "/");
   EXPECT_EQ(resolve_paths(std::vector<std::string>{"x", ""}, "/"), "/x");
+  EXPECT_EQ(resolve_paths(std::vector<std::string>{"a"}, "rel"), "/rel/a") << "the answer is absolute whatever the start";
+  EXPECT_EQ(resolve_paths(std::vector<std::string>{".."}, "rel"), "/");
 }
 
 TEST(PathText, DirnameBasenameExtname) {
