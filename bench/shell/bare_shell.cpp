@@ -48,6 +48,22 @@ struct Bare {
 
 Bare bare;
 
+constexpr const char* world_name = "bench-relay";
+constexpr const char* allowed_pages[] = {"bare://app/*", nullptr};
+// Runs in its own world of the top frame: relays "bare-call" events to the handler and answers
+// with "bare-answer" events. Only strings cross between the worlds.
+constexpr const char* world_relay = R"js(
+(() => {
+  const handler = window.webkit.messageHandlers.bareworld;
+  document.addEventListener('bare-call', (event) => {
+    const { id, body } = JSON.parse(event.detail);
+    handler.postMessage(body).then((answer) => {
+      document.dispatchEvent(new CustomEvent('bare-answer', { detail: JSON.stringify({ id, answer }) }));
+    });
+  });
+})();
+)js";
+
 void say(std::string_view line) {
   std::fwrite("BENCH ", 1, 6, stdout);
   std::fwrite(line.data(), 1, line.size(), stdout);
@@ -223,6 +239,15 @@ int main(int argc, char** argv) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   g_signal_connect(content, "script-message-with-reply-received::bare", G_CALLBACK(on_message), nullptr);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "bare", nullptr);
+  // The same handler once more, reachable only from a script world of the top frame: the page
+  // talks to it through DOM events. Measures what hiding the channel from subframes costs.
+  g_signal_connect(content, "script-message-with-reply-received::bareworld", G_CALLBACK(on_message), nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "bareworld", world_name);
+  WebKitUserScript* relay = webkit_user_script_new_for_world(
+      world_relay, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world_name,
+      allowed_pages, nullptr);
+  webkit_user_content_manager_add_script(content, relay);
+  webkit_user_script_unref(relay);
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 1200, 800);

@@ -77,6 +77,8 @@ def figures(side, mode, run):
         out["rtt_us"] = report["rtt"]["median_batch_us"]
         if "scheme_rtt" in report:
             out["scheme_rtt_us"] = report["scheme_rtt"]["median_batch_us"]
+        if "relay_rtt" in report:
+            out["relay_rtt_us"] = report["relay_rtt"]["median_batch_us"]
         if "gated_rtt" in report:
             out["gated_rtt_us"] = report["gated_rtt"]["median_batch_us"]
     elif mode == "payload":
@@ -143,7 +145,7 @@ def main():
             shown = f"product-bare {value:+.1f} (goal {relation} +{goal})"
         verdicts[key] = {"bare": bare, "product": product, "value": value, "ok": ok}
         print(f"  {key:13} bare {bare:10.1f}  product {product:10.1f}  {shown}  {'ok' if ok else 'MISSED'}")
-    for key in ("scheme_rtt_us", "gated_rtt_us"):
+    for key in ("scheme_rtt_us", "relay_rtt_us", "gated_rtt_us"):
         for side in ("bare", "product"):
             if median(side, key) is not None:
                 print(f"  {key:13} {side} {median(side, key):.1f}")

@@ -40,6 +40,26 @@
     return { calls: batches * perBatch, median_batch_us: means[batches >> 1], best_batch_us: means[0] };
   }
 
+  // The relay world's channel (bare only): a DOM event there, a DOM event back.
+  const pendingRelay = new Map();
+  let nextRelay = 1;
+  if (bare) {
+    document.addEventListener('bare-answer', (event) => {
+      const { id, answer } = JSON.parse(event.detail);
+      const done = pendingRelay.get(id);
+      pendingRelay.delete(id);
+      if (done) done(answer);
+    });
+  }
+  function relayCall(cmd, args) {
+    return new Promise((done) => {
+      const id = nextRelay++;
+      pendingRelay.set(id, done);
+      const body = JSON.stringify({ cmd, args });
+      document.dispatchEvent(new CustomEvent('bare-call', { detail: JSON.stringify({ id, body }) }));
+    });
+  }
+
   async function schemePing() {
     const r = await fetch('ipc/ping', { method: 'POST', body: '{"n":1}' });
     return r.text();
@@ -53,6 +73,8 @@
     const result = { mode: 'start' };
     result.rtt = await roundTrips(() => call('ping', { n: 1 }), 10, 1000);
     if (bare) result.scheme_rtt = await roundTrips(schemePing, 10, 500);
+    if (bare) result.relay_rtt = await roundTrips(() => relayCall('ping', { n: 1 }), 10, 1000);
+    if (bare) result.relay_hidden_from_page = !window.webkit.messageHandlers.bareworld;
     else result.gated_rtt = await roundTrips(() => product.invoke('plugin:app|version', {}), 10, 1000);
     return result;
   }
