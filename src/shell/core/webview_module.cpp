@@ -6,7 +6,6 @@
 #include "shell/app/runtime.h"
 #include "shell/core/command_adapter.h"
 #include "shell/core/geometry.h"
-#include "shell/core/window_module.h"
 
 namespace shell::core {
 

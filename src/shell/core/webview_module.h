@@ -7,10 +7,16 @@
 //   internal_toggle_devtools -> null: opens the inspector, or closes it when it is open.
 
 #include <memory>
+#include <string_view>
 
 #include "shell/app/plugin.h"
 
 namespace shell::core {
+
+namespace text {
+inline constexpr std::string_view unknown_webview = "no web view has the label ";
+inline constexpr std::string_view inspector_disabled = "the inspector is not enabled for this web view";
+}  // namespace text
 
 [[nodiscard]] std::unique_ptr<app::Plugin> make_webview_module();
 

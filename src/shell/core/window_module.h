@@ -22,8 +22,6 @@ namespace shell::core {
 
 namespace text {
 inline constexpr std::string_view unknown_window = "no window has the label ";
-inline constexpr std::string_view unknown_webview = "no web view has the label ";
-inline constexpr std::string_view inspector_disabled = "the inspector is not enabled for this web view";
 }  // namespace text
 
 [[nodiscard]] std::unique_ptr<app::Plugin> make_window_module();
