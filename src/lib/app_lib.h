@@ -2,6 +2,7 @@
 // The host library's entry: assembles the shell with the six plugins, builds the application
 // context on its own thread, and runs the window "main" until it closes.
 
+#include "lib/startup/context_thread.h"
 #include "shell/ipc/command_call.h"
 
 namespace context::assets {
@@ -14,11 +15,12 @@ namespace app_lib {
 // context cannot be built or the application cannot run. Returns only if the shell's run returns.
 void run();
 
-// The same start-up with another front-end and IPC handler, for running the real program over a
-// test page. The plugins, the grants and the window stay as they are.
+// The same start-up with another front-end, IPC handler or context builder, for running the real
+// program in tests. The plugins, the grants and the window stay as they are.
 struct RunOverrides {
   const context::assets::AssetTable* assets = nullptr;  // nullptr: the embedded web application
   shell::ipc::IpcHandler ipc_handler;                    // empty: the host's dispatcher
+  ContextBuild build_context;                            // empty: context::build_application_context
 };
 void run(RunOverrides overrides);
 

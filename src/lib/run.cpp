@@ -26,7 +26,8 @@ void run(RunOverrides overrides) {
       .setup([](shell::app::Runtime&) -> std::expected<void, std::string> { return {}; })
       .invoke_handler(overrides.ipc_handler ? std::move(overrides.ipc_handler) : shell::ipc::IpcHandler(dispatch_host_command));
 
-  context::ApplicationContext context = build_context_or_exit();
+  context::ApplicationContext context =
+      overrides.build_context ? build_context_or_exit(overrides.build_context) : build_context_or_exit();
   if (overrides.assets) context.assets = overrides.assets;
 
   auto ran = std::move(builder).run(std::move(context));

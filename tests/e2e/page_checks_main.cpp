@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <utility>
 #include <variant>
 
 #include "context/assets/asset_table.h"
@@ -39,6 +40,9 @@ int main() {
     std::fprintf(stderr, "the fixture asset table does not load\n");
     return 2;
   }
-  app_lib::run(app_lib::RunOverrides{&*table, report});
+  app_lib::RunOverrides overrides;
+  overrides.assets = &*table;
+  overrides.ipc_handler = report;
+  app_lib::run(std::move(overrides));
   return 0;
 }

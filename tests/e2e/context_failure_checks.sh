@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# context_failure_checks.sh <context-failure program>: inside with_desktop.sh, runs the real
+# start-up over a context whose version, then whose development-server address, does not parse.
+# Each run must end with status 101 and exactly the failed thread's report followed by the line
+# on the failed context, with no plugin started and no window created on the display meanwhile.
+set -euo pipefail
+program="$1"
+work="$(mktemp -d)"
+xev_pid=""
+trap '[[ -n "$xev_pid" ]] && kill "$xev_pid" 2>/dev/null; rm -rf "$work"' EXIT
+export XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+status=0
+fail() { echo "FAIL $*" >&2; status=1; }
+wait_until() {
+  local tries="$1"; shift
+  for _ in $(seq 1 "$tries"); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+
+# Every top-level window anyone creates shows on the root window as a CreateNotify. A property
+# set on the root before and after each run marks where the run's events begin and end in the log.
+xev -root -event substructure -event property >"$work/events" 2>/dev/null &
+xev_pid=$!
+# xev prints nothing when it starts listening: set a property until it reports one.
+ready() {
+  xprop -root -f _PARCHMINT_TEST_READY 8s -set _PARCHMINT_TEST_READY 1
+  grep -q "(_PARCHMINT_TEST_READY)" "$work/events"
+}
+wait_until 100 ready || { echo "FAIL the root window's events are not observed" >&2; exit 1; }
+marks=0
+mark() {
+  marks=$((marks + 1))
+  xprop -root -f _PARCHMINT_TEST_MARK 8s -set _PARCHMINT_TEST_MARK "$marks"
+  wait_until 100 eval '(( $(grep -c "(_PARCHMINT_TEST_MARK)" "$work/events") >= marks ))' ||
+    { echo "FAIL the mark on the root window is not observed" >&2; exit 1; }
+}
+mark
+
+declare -A reports=(
+  [version]="version: invalid leading zero in patch version number at byte 4"
+  [dev-url]="development-server address: "
+)
+for broken in version dev-url; do
+  run_status=0
+  G_MESSAGES_DEBUG=all "$program" "$broken" 2>"$work/stderr" || run_status=$?
+  mark
+  [[ "$run_status" == 101 ]] || fail "$broken: ended with status $run_status, wanted 101"
+  mapfile -t lines <"$work/stderr"
+  expected_first="thread 'gen-context' failed: unexpected error result: ${reports[$broken]}"
+  if (( ${#lines[@]} != 2 )) || [[ "${lines[0]}" != "$expected_first"* ||
+        "${lines[0]}" != *context_failure_main.cpp:[0-9]*:[0-9]* ||
+        "${lines[1]}" != "the generated application context failed during its creation" ]]; then
+    fail "$broken: standard error is not the thread's report and the context line:"
+    cat "$work/stderr" >&2
+  fi
+  grep -q "started plugin" "$work/stderr" && fail "$broken: a plugin started"
+  # The events between the last two marks are the run's own.
+  awk -v from="$((marks - 1))" -v to="$marks" '
+    /\(_PARCHMINT_TEST_MARK\)/ { seen++; next }
+    seen >= from && seen < to && /^(CreateNotify|MapNotify)/ { print }' "$work/events" >"$work/windows"
+  [[ -s "$work/windows" ]] && fail "$broken: a window was created: $(head -n1 "$work/windows")"
+done
+exit "$status"
