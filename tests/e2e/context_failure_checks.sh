@@ -2,7 +2,8 @@
 # context_failure_checks.sh <context-failure program>: inside with_desktop.sh, runs the real
 # start-up over a context whose version, then whose development-server address, does not parse.
 # Each run must end with status 101 and exactly the failed thread's report followed by the line
-# on the failed context, with no plugin started and no window created on the display meanwhile.
+# on the failed context, with no plugin started, nothing logged, and no window created on the
+# display meanwhile.
 set -euo pipefail
 program="$1"
 work="$(mktemp -d)"
@@ -42,8 +43,13 @@ declare -A reports=(
   [dev-url]="development-server address: "
 )
 for broken in version dev-url; do
+  # The shell logs each plugin's start as a debug message, which GLib writes to standard output.
+  G_MESSAGES_DEBUG=all "$program" "$broken" >"$work/stdout" 2>"$work/stderr" &
+  pid=$!
+  ended() { ! kill -0 "$pid" 2>/dev/null; }
+  wait_until 300 ended || { fail "$broken: still running"; kill "$pid"; }
   run_status=0
-  G_MESSAGES_DEBUG=all "$program" "$broken" 2>"$work/stderr" || run_status=$?
+  wait "$pid" || run_status=$?
   mark
   [[ "$run_status" == 101 ]] || fail "$broken: ended with status $run_status, wanted 101"
   mapfile -t lines <"$work/stderr"
@@ -54,7 +60,8 @@ for broken in version dev-url; do
     fail "$broken: standard error is not the thread's report and the context line:"
     cat "$work/stderr" >&2
   fi
-  grep -q "started plugin" "$work/stderr" && fail "$broken: a plugin started"
+  grep -q "started plugin" "$work/stdout" "$work/stderr" && fail "$broken: a plugin started"
+  [[ -s "$work/stdout" ]] && { fail "$broken: something of the application ran:"; cat "$work/stdout" >&2; }
   # The events between the last two marks are the run's own.
   awk -v from="$((marks - 1))" -v to="$marks" '
     /\(_PARCHMINT_TEST_MARK\)/ { seen++; next }
