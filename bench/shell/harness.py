@@ -125,9 +125,20 @@ def main():
                 shown = {k: (round(v, 1) if isinstance(v, float) else v) for k, v in got.items() if k != "payload_configs"}
                 print(f"round {round_index + 1} {mode:7} {side:7} {shown}", flush=True)
 
+    def values(side, key):
+        return [v for v in samples[side].get(key, []) if isinstance(v, (int, float))]
+
     def median(side, key):
-        values = [v for v in samples[side].get(key, []) if isinstance(v, (int, float))]
-        return statistics.median(values) if values else None
+        found = values(side, key)
+        return statistics.median(found) if found else None
+
+    def best(side, key, relation):
+        found = values(side, key)
+        if not found:
+            return None
+        # Lower is better for times and memory, higher for rates: the best round shows the cost
+        # when nothing else on the machine got in the way.
+        return min(found) if relation == "<=" else max(found)
 
     print("\nmedians over", args.rounds, "rounds:")
     verdicts = {}
@@ -143,8 +154,12 @@ def main():
             value = product - bare
             ok = value <= goal
             shown = f"product-bare {value:+.1f} (goal {relation} +{goal})"
-        verdicts[key] = {"bare": bare, "product": product, "value": value, "ok": ok}
-        print(f"  {key:13} bare {bare:10.1f}  product {product:10.1f}  {shown}  {'ok' if ok else 'MISSED'}")
+        bare_best, product_best = best("bare", key, relation), best("product", key, relation)
+        best_value = product_best / bare_best if kind == "ratio" else product_best - bare_best
+        verdicts[key] = {"bare": bare, "product": product, "value": value, "ok": ok,
+                         "bare_best": bare_best, "product_best": product_best, "best_value": best_value}
+        print(f"  {key:13} bare {bare:10.1f}  product {product:10.1f}  {shown}  {'ok' if ok else 'MISSED'}"
+              f"   (best rounds: {bare_best:.1f} vs {product_best:.1f}, {best_value:.3f})")
     for key in ("scheme_rtt_us", "relay_rtt_us", "gated_rtt_us"):
         for side in ("bare", "product"):
             if median(side, key) is not None:
