@@ -10,6 +10,7 @@
 //   basename {path, ext?}, is_absolute {path} -> boolean
 
 #include <memory>
+#include <optional>
 
 #include "shell/app/plugin.h"
 #include "shell/core/base_directories.h"

@@ -3,6 +3,7 @@
 // Starting it puts the application's resource table into the application handle.
 
 #include <memory>
+#include <string_view>
 
 #include "shell/app/plugin.h"
 
