@@ -54,19 +54,22 @@ std::string join_paths(std::span<const std::string> parts) {
 }
 
 std::string resolve_paths(std::span<const std::string> parts, std::string_view cwd) {
-  std::string resolved;
+  // Gathered from the last part back; a relative working directory still yields an absolute path.
+  std::vector<std::string_view> taken;
   bool absolute = false;
   for (auto part = parts.rbegin(); part != parts.rend() && !absolute; ++part) {
     if (part->empty()) continue;
-    resolved = resolved.empty() ? *part : *part + "/" + resolved;
+    taken.push_back(*part);
     absolute = is_absolute_path(*part);
   }
-  if (!absolute) resolved = resolved.empty() ? std::string(cwd) : std::string(cwd) + "/" + resolved;
-  std::string out = normalize_path(resolved);
-  if (out.size() > 1 && out.back() == '/') out.pop_back();
-  // Only a relative working directory leaves the result relative.
-  if (out == ".") out = "/";
-  else if (!is_absolute_path(out)) out.insert(out.begin(), '/');
+  if (!absolute && !cwd.empty()) taken.push_back(cwd);
+  std::string joined = "/";
+  for (auto part = taken.rbegin(); part != taken.rend(); ++part) {
+    joined.append(*part);
+    joined.push_back('/');
+  }
+  std::string out = normalize_path(joined);
+  if (out.size() > 1) out.pop_back();  // the trailing "/" added above
   return out;
 }
 
