@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs the bare WebKitGTK baseline and the product alternately and compares them.
 
-  tests/shell/core/with_display.sh python3 bench/shell/harness.py \
+  tests/e2e/with_desktop.sh python3 bench/shell/harness.py \
       --bare build/d2-bench/bench/shell/bench_bare_shell \
       --product build/d2-bench/bench/shell/bench_product_shell \
       --tree build/d2-bench/bench/shell/asset_tree [--rounds 5] [--json out.json]

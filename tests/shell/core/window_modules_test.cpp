@@ -1,5 +1,5 @@
 // The window and webview modules on a real GTK window under a real window manager (run through
-// with_display.sh). Window-manager requests are asynchronous, so checks wait for their effect.
+// with_desktop.sh). Window-manager requests are asynchronous, so checks wait for their effect.
 #include <gtest/gtest.h>
 
 #include "fixture_runtime.h"
@@ -142,7 +142,7 @@ TEST_F(WindowModules, WebviewsAndTheInspectorToggle) {
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   if (!gtk_init_check(&argc, &argv)) {
-    std::fprintf(stderr, "no display: run through with_display.sh\n");
+    std::fprintf(stderr, "no display: run through with_desktop.sh\n");
     return 1;
   }
   return RUN_ALL_TESTS();
