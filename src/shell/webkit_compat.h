@@ -1,7 +1,8 @@
 #pragma once
 // Every WebKitGTK version check of the shell lives here. The shell needs the 4.1 API of
 // WebKitGTK 2.40 or newer: request methods, headers and bodies of custom-scheme requests, scheme
-// responses with status and headers, and evaluate_javascript.
+// responses with status and headers, evaluate_javascript, and script message handlers with
+// reply registered in a script world of their own.
 
 #include <webkit2/webkit2.h>
 

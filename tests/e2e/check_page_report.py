@@ -34,6 +34,8 @@ else:
         ["app", "core", "dpi", "event", "image", "menu", "mocks", "path", "tray", "webview", "webviewWindow",
          "window", "deepLink", "dialog", "fs", "log", "opener", "store"]))
     expect("members are read-only", first["readOnly"], True)
+    expect("the relay takes JSON calls, its handler hidden from the page", main["relay"],
+           {"handlerHidden": True, "taken": True})
     expect("plugin:app|name", main["name"], {"ok": "Parchmint"})
     expect("plugin:app|version", main["version"], {"ok": "4.0.21"})
     expect("plugin:window|maximize", main["maximize"], {"ok": None})
@@ -60,6 +62,7 @@ else:
     expect("event delivered to the listener", main["event"], {"n": 7})
     frame = main["iframe"]
     expect("a frame of another origin has no global API", frame["hasGlobal"], False)
+    expect("a frame of another origin has no relay", frame["relayTakes"], False)
     for name in ["plugin:app|name", "plugin:window|maximize", "e2e_report", "prepare_pdf_save_transaction"]:
         expect(f"{name} from a frame of another origin", frame[name], {"rejected": "1", "body": json.dumps(acl(name))})
 navigated = reports.get("navigated")
@@ -68,6 +71,7 @@ if navigated is None:
 else:
     away = navigated["navigated"]
     expect("the page navigated to has the global API", away["hasGlobal"], True)
+    expect("the page navigated to has no relay", away["relayTakes"], False)
     for name in ["plugin:app|name", "plugin:window|maximize", "e2e_report", "prepare_pdf_save_transaction"]:
         expect(f"{name} from a page the view navigated to", away[name], {"err": acl(name)})
 

@@ -5,6 +5,7 @@
 
 #include "shell/bridge/ipc_endpoint.h"
 #include "shell/bridge/ipc_request.h"
+#include "shell/bridge/message_endpoint.h"
 #include "shell/scripts/page_scripts.h"
 #include "shell/webview/asset_scheme.h"
 #include "shell/webview/webview_factory.h"
@@ -52,10 +53,13 @@ RunningApplication::RunningApplication(context::ApplicationContext context,
 
 RunningApplication::~RunningApplication() {
   *anchor_ = nullptr;
-  for (auto& open : windows_) {
-    g_signal_handlers_disconnect_by_data(open->window, open.get());
-    g_signal_handlers_disconnect_by_data(open->view, open.get());
-  }
+  for (auto& open : windows_) disconnect(*open);
+}
+
+void RunningApplication::disconnect(OpenWindow& open) {
+  g_signal_handlers_disconnect_by_data(open.window, &open);
+  g_signal_handlers_disconnect_by_data(open.view, &open);
+  g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(open.view), &open);
 }
 
 std::expected<int, std::string> RunningApplication::run() {
@@ -123,7 +127,8 @@ void RunningApplication::open_window(const context::WindowSettings& settings) {
   open->state.window_label = settings.label;
   open->state.webview_label = settings.label;
   open->state.token = bridge::new_view_token();
-  open->view = webview::create_webview(web_context_.get(), settings, page_scripts(open->state));
+  webview::MessageChannel channel{script_text(scripts::ipc_relay()), G_CALLBACK(on_ipc_message), open.get()};
+  open->view = webview::create_webview(web_context_.get(), settings, page_scripts(open->state), channel);
   g_signal_connect(open->view, "load-changed", G_CALLBACK(on_load_changed), open.get());
   if (settings.dragDropEnabled) {
     window::report_file_drops(GTK_WIDGET(open->view), [this](const std::vector<window::DroppedPath>& paths) {
@@ -147,6 +152,7 @@ void RunningApplication::on_destroy(GtkWidget*, gpointer entry) {
   auto* open = static_cast<OpenWindow*>(entry);
   RunningApplication& app = *open->owner;
   app.events_->forget_webview(open->state.webview_label);
+  disconnect(*open);
   std::erase_if(app.windows_, [open](const auto& candidate) { return candidate.get() == open; });
   if (app.windows_.empty()) app.exit(app.exit_code_);
 }
@@ -165,13 +171,23 @@ void RunningApplication::serve_request(WebKitURISchemeRequest* request, gpointer
   if (path && bridge::is_ipc_path(path) && method && std::strcmp(method, "GET") != 0) {
     OpenWindow* open = app.find_view(webkit_uri_scheme_request_get_web_view(request));
     bridge::serve_ipc_request(request, open ? &open->state : nullptr, app.handle_,
-                              [&app](ipc::CommandCall& call, const gate::Caller& caller) {
-                                gate::route_call(call, caller, *app.context_.authority, app.plugin_map_,
-                                                 app.handler_, app);
-                              });
+                              [&app](ipc::CommandCall& call, const gate::Caller& caller) { app.dispatch(call, caller); });
     return;
   }
   webview::serve_asset(request, *app.context_.assets);
+}
+
+gboolean RunningApplication::on_ipc_message(WebKitUserContentManager*, JSCValue* message,
+                                            WebKitScriptMessageReply* reply, gpointer entry) {
+  auto* open = static_cast<OpenWindow*>(entry);
+  RunningApplication& app = *open->owner;
+  bridge::serve_ipc_message(open->view, message, reply, open->state, app.handle_,
+                            [&app](ipc::CommandCall& call, const gate::Caller& caller) { app.dispatch(call, caller); });
+  return TRUE;
+}
+
+void RunningApplication::dispatch(ipc::CommandCall& call, const gate::Caller& caller) {
+  gate::route_call(call, caller, *context_.authority, plugin_map_, handler_, *this);
 }
 
 void RunningApplication::post_event(std::optional<std::string> target, std::string event, nlohmann::json payload) {

@@ -49,12 +49,16 @@ class RunningApplication final : public Runtime {
   };
 
   static void serve_request(WebKitURISchemeRequest* request, gpointer self);
+  static gboolean on_ipc_message(WebKitUserContentManager* content, JSCValue* message,
+                                 WebKitScriptMessageReply* reply, gpointer entry);
   static gboolean open_windows_then_setup(gpointer self);
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer entry);
   static void on_destroy(GtkWidget* widget, gpointer entry);
 
   void open_window(const context::WindowSettings& settings);
   OpenWindow* find_view(WebKitWebView* view) const;
+  void dispatch(ipc::CommandCall& call, const gate::Caller& caller);
+  static void disconnect(OpenWindow& open);
   std::vector<std::string> page_scripts(const bridge::ViewState& state) const;
   void post_event(std::optional<std::string> target, std::string event, nlohmann::json payload);
 

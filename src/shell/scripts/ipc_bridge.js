@@ -29,6 +29,14 @@
   const mapGet = uncurry(MapNative.prototype.get);
   const mapSet = uncurry(MapNative.prototype.set);
   const mapDelete = uncurry(MapNative.prototype.delete);
+  const CustomEventNative = CustomEvent;
+  const eventDetail = uncurry(Object.getOwnPropertyDescriptor(CustomEventNative.prototype, "detail").get);
+  const dispatchEvent = uncurry(EventTarget.prototype.dispatchEvent);
+  const addEventListener = uncurry(EventTarget.prototype.addEventListener);
+  const indexOf = uncurry(String.prototype.indexOf);
+  const slice = uncurry(String.prototype.slice);
+  const charAt = uncurry(String.prototype.charAt);
+  const doc = document;
 
   const base = location.origin + "/__parchmint_ipc/";
   const chunkSize = 4 * 1024 * 1024;
@@ -72,6 +80,49 @@
     );
   }
 
+  // JSON calls go to the relay in the top frame's own world, which the app's own pages alone
+  // have; the answer comes back as "<id> +<json>" or "<id> -<json>". Where no relay takes the
+  // call, it goes over the scheme, whose endpoint decides who sent it.
+  const pending = new MapNative();
+  let nextCall = 1;
+
+  addEventListener(doc, "parchmint-ipc-answer", (event) => {
+    let detail;
+    try {
+      detail = eventDetail(event);
+    } catch (_) {
+      return;
+    }
+    if (typeof detail !== "string") return;
+    const cut = indexOf(detail, " ");
+    const id = +slice(detail, 0, cut);
+    const waiting = mapGet(pending, id);
+    if (!waiting) return;
+    mapDelete(pending, id);
+    let value;
+    try {
+      value = parse(slice(detail, cut + 2));
+    } catch (error) {
+      return waiting.reject(error);
+    }
+    if (charAt(detail, cut + 1) === "+") waiting.resolve(value);
+    else waiting.reject(value);
+  });
+
+  // The answer's promise, or null when no relay took the call.
+  function relay(name, body) {
+    const id = nextCall++;
+    const init = Object.create(null);
+    init.detail = id + " [" + stringify(name) + "," + body + "]";
+    init.cancelable = true;
+    let settle;
+    const answer = new PromiseNative((resolve, reject) => (settle = { resolve, reject }));
+    mapSet(pending, id, settle);
+    if (!dispatchEvent(doc, new CustomEventNative("parchmint-ipc-call", init))) return answer;
+    mapDelete(pending, id);
+    return null;
+  }
+
   function sendChunks(bytes) {
     const upload = nextUpload++;
     const total = typedLength(bytes);
@@ -108,9 +159,11 @@
   }
 
   function invoke(name, args) {
+    let text;
     let path;
     try {
-      path = encode("" + name);
+      text = "" + name;
+      path = encode(text);
     } catch (error) {
       return PromiseNative.reject(error);
     }
@@ -126,7 +179,7 @@
       return PromiseNative.reject(error);
     }
     if (typeof body !== "string") body = "null";
-    return post(path, body, "application/json", 0);
+    return relay(text, body) || post(path, body, "application/json", 0);
   }
 
   const callbacks = new MapNative();

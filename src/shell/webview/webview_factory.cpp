@@ -1,5 +1,7 @@
 #include "shell/webview/webview_factory.h"
 
+#include <string>
+
 #include "shell/gobject_ptr.h"
 #include "shell/webview/app_scheme.h"
 
@@ -13,8 +15,19 @@ void register_app_scheme(WebKitWebContext* web_context, WebKitURISchemeRequestCa
 }
 
 WebKitWebView* create_webview(WebKitWebContext* web_context, const context::WindowSettings& settings,
-                              const std::vector<std::string>& scripts) {
+                              const std::vector<std::string>& scripts, const MessageChannel& channel) {
   auto content = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+  std::string signal = std::string("script-message-with-reply-received::") + ipc_message_handler;
+  g_signal_connect(content.get(), signal.c_str(), channel.on_message, channel.data);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content.get(), ipc_message_handler,
+                                                                         ipc_script_world);
+  std::string app_pages = std::string(app_origin) + "/*";
+  const char* const allow[] = {app_pages.c_str(), nullptr};
+  WebKitUserScript* relay = webkit_user_script_new_for_world(
+      channel.relay_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+      ipc_script_world, allow, nullptr);
+  webkit_user_content_manager_add_script(content.get(), relay);
+  webkit_user_script_unref(relay);
   for (const std::string& source : scripts) {
     WebKitUserScript* script =
         webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,

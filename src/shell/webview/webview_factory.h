@@ -14,8 +14,21 @@ namespace shell::webview {
 // every request of it.
 void register_app_scheme(WebKitWebContext* web_context, WebKitURISchemeRequestCallback serve, gpointer data);
 
-// A new (floating) web view; `scripts` run at every page load of the main frame, in this order.
+// The channel of the bridge's JSON calls: a message handler with reply that exists only in the
+// relay's script world, and the relay script, which only the top frame of the app's own pages gets.
+inline constexpr const char* ipc_message_handler = "parchmint_ipc";
+inline constexpr const char* ipc_script_world = "parchmint-ipc";
+
+struct MessageChannel {
+  std::string relay_script;
+  // gboolean (WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply*, gpointer data)
+  GCallback on_message;
+  gpointer data;
+};
+
+// A new (floating) web view; `scripts` run at every page load of the main frame, in this order,
+// after the relay.
 [[nodiscard]] WebKitWebView* create_webview(WebKitWebContext* web_context, const context::WindowSettings& settings,
-                                            const std::vector<std::string>& scripts);
+                                            const std::vector<std::string>& scripts, const MessageChannel& channel);
 
 }  // namespace shell::webview

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <numeric>
 
+#include "shell/bridge/ipc_message.h"
 #include "shell/bridge/ipc_request.h"
 #include "shell/bridge/upload_assembler.h"
 
@@ -35,6 +36,39 @@ TEST(IpcPath, RefusesWhatTheBridgeNeverSends) {
            "/__parchmint_ipc/.chunk/1/2/99999999999999999999",  // overflow
        }) {
     EXPECT_FALSE(parse_ipc_path(path)) << path;
+  }
+}
+
+TEST(IpcMessage, NameAndArgumentsOfARelayedCall) {
+  auto call = parse_ipc_message(R"(["plugin:window|set_size",{"width":1000,"height":700}])");
+  ASSERT_TRUE(call);
+  EXPECT_EQ(call->name, "plugin:window|set_size");
+  EXPECT_EQ(call->args, nlohmann::json({{"width", 1000}, {"height", 700}}));
+  auto bare = parse_ipc_message(R"(["a/b\u0000c",null])");
+  ASSERT_TRUE(bare);
+  EXPECT_EQ(bare->name, std::string("a/b\0c", 5)) << "names travel as JSON, slashes and all";
+  EXPECT_TRUE(bare->args.is_null());
+}
+
+TEST(IpcMessage, RefusesWhatTheBridgeNeverSends) {
+  struct Case {
+    const char* text;
+    MessageError error;
+  } cases[] = {
+      {"", MessageError::not_json},
+      {R"(["name",{})", MessageError::not_json},
+      {R"(["\ud800",{}])", MessageError::not_json},  // a lone surrogate is no text
+      {R"(["name",{}] x)", MessageError::not_json},
+      {R"({"name":{}})", MessageError::bad_shape},
+      {R"(["name"])", MessageError::bad_shape},
+      {R"(["name",{},1])", MessageError::bad_shape},
+      {R"([7,{}])", MessageError::bad_shape},
+      {R"(["",{}])", MessageError::bad_shape},
+  };
+  for (const auto& c : cases) {
+    auto call = parse_ipc_message(c.text);
+    ASSERT_FALSE(call) << c.text;
+    EXPECT_EQ(call.error(), c.error) << c.text;
   }
 }
 

@@ -1,0 +1,15 @@
+#pragma once
+// The JSON calls of the page bridge: a message from the relay becomes a command call, and the
+// answer goes back as the message's reply. Byte payloads stay on the scheme endpoint.
+
+#include "shell/bridge/ipc_endpoint.h"
+
+namespace shell::bridge {
+
+// `view` is the web view whose relay sent the message: the handler lives in that view's own
+// content manager, so the engine names the view, never the page. Main thread only; the answer
+// may come later from any thread.
+void serve_ipc_message(WebKitWebView* view, JSCValue* message, WebKitScriptMessageReply* reply, ViewState& state,
+                       const AppHandle& app, const Dispatch& dispatch);
+
+}  // namespace shell::bridge
