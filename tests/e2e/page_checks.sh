@@ -29,6 +29,10 @@ python3 "$here/check_page_report.py" "$PARCHMINT_E2E_REPORT" "$work/screen.png" 
 if [[ -n "$window" ]]; then
   xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4 || true
 fi
+# A close that does not end the process fails here rather than at the test's time limit.
+ended() { ! kill -0 "$pid" 2>/dev/null; }
+for _ in $(seq 1 300); do ended && break; sleep 0.1; done
+ended || { echo "FAIL the program still runs after the window was closed" >&2; kill "$pid"; }
 exit_status=0
 wait "$pid" || exit_status=$?
 if [[ "$exit_status" != 0 ]]; then

@@ -63,6 +63,9 @@ IFS=x read -r width height <<<"$(size)"
 (( width >= 800 && height >= 600 )) || fail "restored window shrank to ${width}x${height}"
 
 xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4 || true
+# A close that does not end the process fails here rather than at the test's time limit.
+ended() { ! kill -0 "$pid" 2>/dev/null; }
+wait_until 300 ended || { fail "the program still runs after the window was closed"; kill "$pid"; }
 exit_status=0
 wait "$pid" || exit_status=$?
 [[ "$exit_status" == 0 ]] || { fail "ended with status $exit_status"; cat "$work/stderr" >&2; }

@@ -8,8 +8,14 @@ workdir="$(mktemp -d)"
 Xvfb -displayfd 5 -screen 0 1920x1080x24 -nolisten tcp 5>"$workdir/display" >/dev/null 2>&1 &
 xvfb_pid=$!
 openbox_pid=""
+wm_ready=""
 cleanup() {
-  [[ -n "$openbox_pid" ]] && kill "$openbox_pid" 2>/dev/null
+  if [[ -n "$openbox_pid" ]] && ! kill "$openbox_pid" 2>/dev/null; then
+    echo "with_desktop.sh: openbox ended before the command did:" >&2
+    cat "$workdir/openbox.log" >&2
+  elif [[ -n "$openbox_pid" && -z "$wm_ready" ]]; then
+    cat "$workdir/openbox.log" >&2
+  fi
   kill "$xvfb_pid" 2>/dev/null
   wait 2>/dev/null
   rm -rf "$workdir"
@@ -22,13 +28,16 @@ for _ in $(seq 1 200); do
 done
 [[ -s "$workdir/display" ]] || { echo "with_desktop.sh: Xvfb did not start" >&2; exit 2; }
 export DISPLAY=":$(head -n1 "$workdir/display")"
-openbox --sm-disable >/dev/null 2>&1 &
+openbox --sm-disable >"$workdir/openbox.log" 2>&1 &
 openbox_pid=$!
-# openbox marks the root window once it manages the screen.
-for _ in $(seq 1 200); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+# openbox marks the root window once it manages the screen. Without it the checks would run on
+# a desktop where nothing closes, restores or activates a window: stop here instead.
+for _ in $(seq 1 600); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && { wm_ready=1; break; }
+  kill -0 "$openbox_pid" 2>/dev/null || break
   sleep 0.05
 done
+[[ -n "$wm_ready" ]] || { echo "with_desktop.sh: openbox did not take the screen" >&2; exit 2; }
 status=0
 dbus-run-session -- "$@" || status=$?
 exit "$status"
