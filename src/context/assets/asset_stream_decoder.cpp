@@ -1,5 +1,6 @@
 #include "context/assets/asset_stream_decoder.h"
 
+#include <algorithm>
 #include <optional>
 
 #include <brotli/decode.h>
@@ -11,6 +12,10 @@ namespace {
 bool failed_allocation(BrotliDecoderErrorCode code) noexcept {
   return code <= BROTLI_DECODER_ERROR_ALLOC_CONTEXT_MODES && code >= BROTLI_DECODER_ERROR_ALLOC_BLOCK_TYPE_TREES;
 }
+
+// Given all of its input at once the decoder runs on to the end of a block or of its window, which
+// for a file smaller than the window is the whole file; fed in steps, its first bytes are ready at once.
+constexpr std::size_t input_step = 16384;
 
 }  // namespace
 
@@ -50,15 +55,19 @@ std::expected<std::span<const std::uint8_t>, DecodeError> AssetStreamDecoder::ne
     }
     if (s.done) return std::span<const std::uint8_t>();
     std::size_t no_room = 0;
+    std::size_t in_now = std::min(s.in_left, input_step);
+    const std::uint8_t* in_next = s.in;
     const BrotliDecoderResult result =
-        BrotliDecoderDecompressStream(s.decoder, &s.in_left, &s.in, &no_room, nullptr, nullptr);
+        BrotliDecoderDecompressStream(s.decoder, &in_now, &in_next, &no_room, nullptr, nullptr);
+    s.in_left -= static_cast<std::size_t>(in_next - s.in);
+    s.in = in_next;
     switch (result) {
       case BROTLI_DECODER_RESULT_SUCCESS:
         s.done = true;
         if (s.in_left != 0) s.error = DecodeError::trailing;
         break;
       case BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT:
-        s.error = DecodeError::truncated;  // all input was given at once
+        if (s.in_left == 0) s.error = DecodeError::truncated;
         break;
       case BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT:
         break;

@@ -14,17 +14,27 @@ bool starts_with(std::span<const std::uint8_t> bytes, std::initializer_list<std:
 std::uint8_t ascii_upper(std::uint8_t c) noexcept { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; }
 
 // An HTML document opens, after white space, with one of these tags followed by a space or ">".
-bool looks_like_html(std::span<const std::uint8_t> bytes) noexcept {
-  static constexpr std::array<std::string_view, 17> openings{
-      "<!DOCTYPE HTML", "<HTML", "<HEAD", "<SCRIPT", "<IFRAME", "<H1", "<DIV", "<FONT", "<TABLE",
-      "<A", "<STYLE", "<TITLE", "<B", "<BODY", "<BR", "<P", "<!--"};
+constexpr std::array<std::string_view, 17> html_openings{
+    "<!DOCTYPE HTML", "<HTML", "<HEAD", "<SCRIPT", "<IFRAME", "<H1", "<DIV", "<FONT", "<TABLE",
+    "<A", "<STYLE", "<TITLE", "<B", "<BODY", "<BR", "<P", "<!--"};
+
+// The binary signatures are shorter than this too, and lie before any white space.
+constexpr std::size_t longest_opening =
+    std::max_element(html_openings.begin(), html_openings.end(),
+                     [](std::string_view a, std::string_view b) { return a.size() < b.size(); })->size();
+
+std::span<const std::uint8_t> past_white_space(std::span<const std::uint8_t> bytes) noexcept {
   std::size_t at = 0;
   while (at < bytes.size() && (bytes[at] == '\t' || bytes[at] == '\n' || bytes[at] == '\f' || bytes[at] == '\r' ||
                                bytes[at] == ' ')) {
     ++at;
   }
-  const auto rest = bytes.subspan(at);
-  for (const std::string_view opening : openings) {
+  return bytes.subspan(at);
+}
+
+bool looks_like_html(std::span<const std::uint8_t> bytes) noexcept {
+  const auto rest = past_white_space(bytes);
+  for (const std::string_view opening : html_openings) {
     if (rest.size() <= opening.size()) continue;
     const bool same = std::equal(opening.begin(), opening.end(), rest.begin(),
                                  [](char o, std::uint8_t b) { return static_cast<std::uint8_t>(o) == ascii_upper(b); });
@@ -85,6 +95,10 @@ std::string_view content_type_for(std::string_view key, std::span<const std::uin
     if (!type.empty()) return type;
   }
   return by_extension(extension_of(key));
+}
+
+bool content_type_settled(std::span<const std::uint8_t> head) noexcept {
+  return past_white_space(head).size() > longest_opening;
 }
 
 }  // namespace context::assets

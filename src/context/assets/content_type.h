@@ -10,4 +10,8 @@ namespace context::assets {
 
 std::string_view content_type_for(std::string_view key, std::span<const std::uint8_t> bytes) noexcept;
 
+// Whether `head`, the leading bytes of an asset, decides content_type_for as the whole asset would:
+// past any leading white space it holds more bytes than the longest signature looked for.
+bool content_type_settled(std::span<const std::uint8_t> head) noexcept;
+
 }  // namespace context::assets

@@ -3,10 +3,10 @@
 #include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "context/assets/asset_request.h"
 #include "shell/gobject_ptr.h"
+#include "shell/webview/asset_stream.h"
 
 namespace shell::webview {
 
@@ -15,32 +15,30 @@ namespace {
 struct AssetJob {
   const context::assets::AssetTable* table;
   std::string path;
-  std::optional<context::assets::ServedAsset> served;
+  std::optional<context::assets::OpenedAsset> opened;
 };
 
-void decode_on_worker(GTask* task, gpointer, gpointer data, GCancellable*) {
+// Finding the asset decodes its leading bytes (the content type needs them), which may mean a
+// whole block of a large file: that is done here, the rest as the engine reads the stream.
+void open_on_worker(GTask* task, gpointer, gpointer data, GCancellable*) {
   auto* job = static_cast<AssetJob*>(data);
-  job->served = context::assets::serve_request(*job->table, job->path);
+  job->opened = context::assets::open_request(*job->table, job->path);
   g_task_return_boolean(task, TRUE);
 }
 
 void answer_on_main(GObject*, GAsyncResult* result, gpointer data) {
   auto request = GObjectPtr<WebKitURISchemeRequest>::adopt(static_cast<WebKitURISchemeRequest*>(data));
   auto* job = static_cast<AssetJob*>(g_task_get_task_data(G_TASK(result)));
-  if (!job->served) {
+  if (!job->opened) {
     GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found"));
     webkit_uri_scheme_request_finish_error(request.get(), error.get());
     return;
   }
-  auto* bytes = new std::vector<std::uint8_t>(std::move(job->served->bytes));
-  GBytesPtr data_bytes(g_bytes_new_with_free_func(bytes->data(), bytes->size(),
-                                                  [](gpointer owned) { delete static_cast<std::vector<std::uint8_t>*>(owned); },
-                                                  bytes));
-  auto length = static_cast<gint64>(g_bytes_get_size(data_bytes.get()));
-  auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(data_bytes.get()));
-  auto response = GObjectPtr<WebKitURISchemeResponse>::adopt(webkit_uri_scheme_response_new(stream.get(), length));
+  std::string content_type(job->opened->content_type);
+  auto stream = GObjectPtr<GInputStream>::adopt(new_asset_stream(std::move(*job->opened)));
+  // The table keeps no decompressed lengths, and finding one would mean decoding it all first.
+  auto response = GObjectPtr<WebKitURISchemeResponse>::adopt(webkit_uri_scheme_response_new(stream.get(), -1));
   webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
-  std::string content_type(job->served->content_type);
   webkit_uri_scheme_response_set_content_type(response.get(), content_type.c_str());
   webkit_uri_scheme_request_finish_with_response(request.get(), response.get());
 }
@@ -53,7 +51,7 @@ void serve_asset(WebKitURISchemeRequest* request, const context::assets::AssetTa
   // The task keeps a reference to the request until the answer is sent on the main thread.
   auto task = GObjectPtr<GTask>::adopt(g_task_new(nullptr, nullptr, answer_on_main, g_object_ref(request)));
   g_task_set_task_data(task.get(), job, [](gpointer data) { delete static_cast<AssetJob*>(data); });
-  g_task_run_in_thread(task.get(), decode_on_worker);
+  g_task_run_in_thread(task.get(), open_on_worker);
 }
 
 }  // namespace shell::webview

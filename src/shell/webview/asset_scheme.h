@@ -1,6 +1,7 @@
 #pragma once
 // Serves the page's requests under the app scheme: IPC posts go to the bridge, everything else
-// to the embedded assets, decoded on a worker thread so a large asset never stalls the window.
+// to the embedded assets, decoded off the main thread as the engine reads them, so a large asset
+// never stalls the window.
 
 #include "context/assets/asset_table.h"
 #include "shell/webkit_compat.h"

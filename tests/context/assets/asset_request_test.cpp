@@ -119,6 +119,66 @@ TEST_F(Requests, TreatAStreamThatDoesNotDecodeAsMissing) {
   EXPECT_EQ(serve_request(copy.table, "/help")->key, "/help/index.html");
 }
 
+// Everything an opened asset still holds, read the way the shell's stream reads it.
+std::optional<std::vector<std::uint8_t>> read_all(context::assets::OpenedAsset& opened) {
+  std::vector<std::uint8_t> bytes = opened.head;
+  for (;;) {
+    auto chunk = opened.rest.next(8192);
+    if (!chunk) return std::nullopt;
+    if (chunk->empty()) return bytes;
+    bytes.insert(bytes.end(), chunk->begin(), chunk->end());
+  }
+}
+
+TEST_F(Requests, OpenAsTheyAreServedWithoutDecodingEverythingFirst) {
+  std::string large;
+  for (int i = 0; large.size() < 600'000; ++i) large += "line " + std::to_string(i * 7919 % 100'003) + "\n";
+  LoadedTable with_large(generate_blob({{"index.html", start_page}, {"big.txt", large}}));
+  const auto big = context::assets::open_request(with_large.table, "/big.txt");
+  ASSERT_TRUE(big);
+  EXPECT_LE(big->head.size(), 65536u) << "only the leading bytes are decoded up front";
+
+  for (const auto* loaded : {loaded_, &with_large}) {
+    for (const char* path : {"/", "/crop", "/about", "/help/", "/help.txt", "/assets/qpdf-C3Giu3T4.wasm",
+                             "/icons/tools/ocr.svg", "/icons/tools/crop.png", "/caf%C3%A9%20menu.json",
+                             "/data/unknown.xyz", "/big.txt"}) {
+      const auto served = serve_request(loaded->table, path);
+      auto opened = context::assets::open_request(loaded->table, path);
+      ASSERT_TRUE(served && opened) << path;
+      EXPECT_EQ(opened->key, served->key) << path;
+      EXPECT_EQ(opened->content_type, served->content_type) << path;
+      EXPECT_EQ(read_all(*opened), served->bytes) << path;
+    }
+  }
+  LoadedTable no_start(generate_blob({{"about.html", "<p>a</p>"}}));
+  EXPECT_FALSE(context::assets::open_request(no_start.table, "/crop"));
+}
+
+TEST_F(Requests, OpenPastAStreamThatFailsEarlyButFailLaterOnesOnlyWhenReadThere) {
+  std::string large;
+  for (int i = 0; large.size() < 2'000'000; ++i) large += std::to_string(i * 2654435761u) + ",";
+  std::vector<std::uint8_t> blob = generate_blob({{"index.html", start_page}, {"early.txt", "some words"},
+                                                  {"late.txt", large}});
+  {
+    const LoadedTable intact(blob);
+    for (const char* key : {"/early.txt", "/late.txt"}) {
+      const auto stream = intact.table.lookup(key)->stream;
+      const auto at = static_cast<std::size_t>(stream.data() - intact.blob.data());
+      // All of the small stream goes, but only the last quarter of the large one.
+      for (std::size_t i = std::string_view(key) == "/early.txt" ? 0 : stream.size() * 3 / 4; i < stream.size(); ++i) {
+        blob[at + i] = 0xff;
+      }
+    }
+  }
+  const LoadedTable damaged(std::move(blob));
+  EXPECT_EQ(context::assets::open_request(damaged.table, "/early.txt")->key, "/index.html");
+  auto late = context::assets::open_request(damaged.table, "/late.txt");
+  ASSERT_TRUE(late);
+  EXPECT_EQ(late->key, "/late.txt");
+  EXPECT_EQ(read_all(*late), std::nullopt);
+  EXPECT_EQ(serve_request(damaged.table, "/late.txt")->key, "/index.html") << "a whole decode finds it first";
+}
+
 TEST(RequestKey, DecodesPercentEscapesAndReplacesInvalidUtf8) {
   struct Case {
     std::string_view path;
@@ -183,6 +243,34 @@ TEST(ContentType, PrefersLeadingBytesExceptForSvgNames) {
   for (const auto& c : cases) {
     EXPECT_EQ(context::assets::content_type_for(c.key, c.bytes), c.type) << c.key;
   }
+}
+
+TEST(ContentType, LeadingBytesSettleItAsTheWholeAssetWould) {
+  struct Case {
+    const char* key;
+    std::string body;
+  } cases[] = {
+      {"/x.js", "\x89PNG\r\n\x1a\nrest of the image"},
+      {"/x.bin", std::string("\0asm\1\0\0\0 and the module", 23)},
+      {"/page.txt", "  \n\t<!doctype html><p>text</p>"},
+      {"/page.json", std::string(40, ' ') + "<!DOCTYPE HTML>"},
+      {"/page.json", std::string(40, '\n') + "<!DOCTYPE HTMLX>"},
+      {"/page.json", "<p>"},
+      {"/a.css", "p { margin: 0 } body { padding: 0 }"},
+      {"/icon.svg", "<html> but an svg name"},
+  };
+  for (const auto& c : cases) {
+    const auto whole = bytes_of(c.body);
+    const auto type = context::assets::content_type_for(c.key, whole);
+    for (std::size_t n = 0; n <= whole.size(); ++n) {
+      const auto head = std::span(whole).first(n);
+      if (context::assets::content_type_settled(head)) {
+        EXPECT_EQ(context::assets::content_type_for(c.key, head), type) << c.key << " after " << n << " bytes";
+      }
+    }
+  }
+  EXPECT_FALSE(context::assets::content_type_settled(bytes_of(std::string(40, ' ') + "<!DOCTYPE HTM")));
+  EXPECT_TRUE(context::assets::content_type_settled(bytes_of(std::string(40, ' ') + "<!DOCTYPE HTML ")));
 }
 
 }  // namespace
