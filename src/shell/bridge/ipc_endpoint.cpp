@@ -1,5 +1,6 @@
 #include "shell/bridge/ipc_endpoint.h"
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -95,24 +96,22 @@ acl::CallOrigin call_origin(WebKitURISchemeRequest* request, const ViewState* vi
   return acl::CallOrigin::remote(std::string(origin.empty() ? page_url : origin));
 }
 
-// The body has no known length: read until the stream ends.
-std::optional<ipc::Bytes> read_body(WebKitURISchemeRequest* request) {
+// The body has no known length: read until the stream ends (or runs past `limit`). The reads go
+// through a small buffer that stays in the cache, so `into` is written once and never zero-filled.
+bool read_body(WebKitURISchemeRequest* request, ipc::Bytes& into, std::size_t limit) {
   auto body = GObjectPtr<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
-  ipc::Bytes bytes;
-  if (!body) return bytes;
-  constexpr std::size_t block = 256 * 1024;
-  std::size_t used = 0;
-  for (;;) {
-    if (bytes.size() - used < block) bytes.resize(used + block);
+  if (!body) return true;
+  static std::array<std::uint8_t, 256 * 1024> block;  // main thread only
+  std::size_t start = into.size();
+  while (into.size() - start <= limit) {
     GError* raw = nullptr;
-    gssize got = g_input_stream_read(body.get(), bytes.data() + used, block, nullptr, &raw);
+    gssize got = g_input_stream_read(body.get(), block.data(), block.size(), nullptr, &raw);
     GErrorPtr error(raw);
-    if (got < 0) return std::nullopt;
+    if (got < 0) return false;
     if (got == 0) break;
-    used += static_cast<std::size_t>(got);
+    into.insert(into.end(), block.data(), block.data() + got);
   }
-  bytes.resize(used);
-  return bytes;
+  return true;
 }
 
 }  // namespace
@@ -130,9 +129,8 @@ void serve_ipc_request(WebKitURISchemeRequest* request, ViewState* view, const A
 
   if (auto* chunk = std::get_if<ChunkRequest>(&*parsed)) {
     if (!local) return answer_now(request, std::unexpected(nlohmann::json(text::refused_chunk)));
-    auto bytes = read_body(request);
-    if (!bytes) return answer_now(request, std::unexpected(nlohmann::json(text::unreadable)));
-    auto added = view->uploads.add(chunk->upload, chunk->offset, chunk->total, std::move(*bytes));
+    auto added = view->uploads.add(chunk->upload, chunk->offset, chunk->total,
+                                   [request](ipc::Bytes& into, std::size_t limit) { return read_body(request, into, limit); });
     if (!added) return answer_now(request, std::unexpected(nlohmann::json(added.error())));
     return answer_now(request, nlohmann::json(nullptr));
   }
@@ -149,12 +147,13 @@ void serve_ipc_request(WebKitURISchemeRequest* request, ViewState* view, const A
       if (!bytes) return call.reply.reject(bytes.error());
       call.payload = std::move(*bytes);
     } else {
-      auto body = read_body(request);
-      if (!body) return call.reply.reject(text::unreadable);
+      ipc::Bytes body;
+      if (!read_body(request, body, UploadAssembler::max_payload)) return call.reply.reject(text::unreadable);
+      if (body.size() > UploadAssembler::max_payload) return call.reply.reject(upload_text::too_large);
       if (header(headers, "Content-Type").starts_with(bytes_content_type)) {
-        call.payload = std::move(*body);
+        call.payload = std::move(body);
       } else {
-        auto json = nlohmann::json::parse(body->begin(), body->end(), nullptr, false);
+        auto json = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
         if (json.is_discarded()) return call.reply.reject(text::bad_json);
         call.payload = std::move(json);
       }

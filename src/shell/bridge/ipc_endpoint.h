@@ -14,7 +14,7 @@ namespace shell::bridge {
 namespace text {
 inline constexpr std::string_view bad_request = "malformed IPC request";
 inline constexpr std::string_view bad_json = "IPC payload is not valid JSON";
-inline constexpr std::string_view unreadable = "IPC payload could not be read";
+inline constexpr std::string_view unreadable = upload_text::unreadable;
 inline constexpr std::string_view refused_chunk = "IPC payload refused";
 inline constexpr std::string_view no_answer = "the command ended without an answer";
 }  // namespace text

@@ -5,7 +5,7 @@
 namespace shell::bridge {
 
 std::expected<void, std::string_view> UploadAssembler::add(std::uint64_t upload, std::uint64_t offset,
-                                                           std::uint64_t total, ipc::Bytes chunk) {
+                                                           std::uint64_t total, const ChunkReader& read) {
   if (total > max_payload) return std::unexpected(upload_text::too_large);
   auto found = uploads_.find(upload);
   if (found == uploads_.end()) {
@@ -15,31 +15,43 @@ std::expected<void, std::string_view> UploadAssembler::add(std::uint64_t upload,
     found->second.bytes.reserve(total);
   }
   Upload& target = found->second;
-  auto fail = [&]() -> std::expected<void, std::string_view> {
+  auto fail = [&](std::string_view why) -> std::expected<void, std::string_view> {
     uploads_.erase(found);
-    return std::unexpected(upload_text::bad_chunk);
+    return std::unexpected(why);
   };
   std::uint64_t received = target.bytes.size();
-  if (total != target.total || chunk.empty() || offset > total || chunk.size() > total - offset) return fail();
-  if (offset < received) return fail();
+  if (total != target.total || offset > total || offset < received) return fail(upload_text::bad_chunk);
+  const std::size_t room = total - offset;
   if (offset > received) {
     // Held back until the bytes before it arrive; overlapping chunks are a broken upload.
+    ipc::Bytes chunk;
+    if (!read(chunk, room)) return fail(upload_text::unreadable);
+    if (chunk.empty() || chunk.size() > room) return fail(upload_text::bad_chunk);
     auto next = target.ahead.lower_bound(offset);
-    if (next != target.ahead.end() && next->first < offset + chunk.size()) return fail();
+    if (next != target.ahead.end() && next->first < offset + chunk.size()) return fail(upload_text::bad_chunk);
     if (next != target.ahead.begin()) {
       auto before = std::prev(next);
-      if (before->first + before->second.size() > offset) return fail();
+      if (before->first + before->second.size() > offset) return fail(upload_text::bad_chunk);
     }
     target.ahead.emplace(offset, std::move(chunk));
     return {};
   }
-  target.bytes.insert(target.bytes.end(), chunk.begin(), chunk.end());
+  if (!read(target.bytes, room)) return fail(upload_text::unreadable);
+  if (target.bytes.size() == received || target.bytes.size() > total) return fail(upload_text::bad_chunk);
   while (!target.ahead.empty() && target.ahead.begin()->first == target.bytes.size()) {
     auto node = target.ahead.extract(target.ahead.begin());
     target.bytes.insert(target.bytes.end(), node.mapped().begin(), node.mapped().end());
   }
-  if (!target.ahead.empty() && target.ahead.begin()->first < target.bytes.size()) return fail();
+  if (!target.ahead.empty() && target.ahead.begin()->first < target.bytes.size()) return fail(upload_text::bad_chunk);
   return {};
+}
+
+std::expected<void, std::string_view> UploadAssembler::add(std::uint64_t upload, std::uint64_t offset,
+                                                           std::uint64_t total, ipc::Bytes chunk) {
+  return add(upload, offset, total, [&chunk](ipc::Bytes& into, std::size_t) {
+    into.insert(into.end(), chunk.begin(), chunk.end());
+    return true;
+  });
 }
 
 std::expected<ipc::Bytes, std::string_view> UploadAssembler::take(std::uint64_t upload) {

@@ -95,6 +95,29 @@ TEST(UploadAssembler, ChunksInAnyOrderMakeThePayload) {
   EXPECT_EQ(uploads.open_uploads(), 0u);
 }
 
+TEST(UploadAssembler, ReadsAChunkThatContinuesThePayloadOntoItsEnd) {
+  UploadAssembler uploads;
+  auto append = [](std::size_t size, std::uint8_t first, std::size_t held, std::size_t room) {
+    return [=](ipc::Bytes& into, std::size_t limit) {
+      EXPECT_EQ(into.size(), held) << "the bytes the chunk lands after";
+      EXPECT_EQ(limit, room);
+      ipc::Bytes chunk = bytes(size, first);
+      into.insert(into.end(), chunk.begin(), chunk.end());
+      return true;
+    };
+  };
+  ASSERT_TRUE(uploads.add(1, 0, 10, append(4, 0, 0, 10)));
+  ASSERT_TRUE(uploads.add(1, 8, 10, append(2, 8, 0, 2)));  // ahead: a buffer of its own
+  ASSERT_TRUE(uploads.add(1, 4, 10, append(4, 4, 4, 6)));  // onto the payload's own bytes
+  EXPECT_EQ(uploads.take(1), bytes(10, 0));
+
+  EXPECT_EQ(uploads.add(2, 0, 10, [](ipc::Bytes&, std::size_t) { return false; }).error(), upload_text::unreadable);
+  ASSERT_TRUE(uploads.add(3, 0, 10, append(4, 0, 0, 10)));
+  EXPECT_EQ(uploads.add(3, 4, 10, append(7, 4, 4, 6)).error(), upload_text::bad_chunk) << "longer than its room";
+  EXPECT_EQ(uploads.add(4, 0, 10, append(0, 0, 0, 10)).error(), upload_text::bad_chunk) << "empty";
+  EXPECT_EQ(uploads.open_uploads(), 0u);
+}
+
 TEST(UploadAssembler, BrokenChunksDropTheUpload) {
   struct Case {
     const char* what;
