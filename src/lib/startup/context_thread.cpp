@@ -8,7 +8,6 @@
 #include <optional>
 #include <utility>
 
-
 namespace app_lib {
 namespace {
 
@@ -17,10 +16,15 @@ constexpr std::string_view context_failed = "the generated application context f
 
 struct ThreadJob {
   const std::function<void()>* job;
+  const char* name;
 };
 
 void* thread_main(void* argument) {
-  (*static_cast<ThreadJob*>(argument)->job)();
+  const auto& thread = *static_cast<ThreadJob*>(argument);
+  // Named from inside, before the job runs, so the name holds for all of it. The name only helps
+  // debuggers; a name the system refuses changes nothing.
+  pthread_setname_np(pthread_self(), thread.name);
+  (*thread.job)();
   return nullptr;
 }
 
@@ -38,12 +42,10 @@ std::expected<void, std::string> run_on_thread(const std::function<void()>& job,
   if (const int error = pthread_attr_init(&attributes); error != 0) return std::unexpected(std::strerror(error));
   int error = pthread_attr_setstacksize(&attributes, stack_size);
   pthread_t thread{};
-  ThreadJob argument{&job};
+  ThreadJob argument{&job, name};
   if (error == 0) error = pthread_create(&thread, &attributes, thread_main, &argument);
   pthread_attr_destroy(&attributes);
   if (error != 0) return std::unexpected(std::strerror(error));
-  // The name only helps debuggers; a name the system refuses changes nothing.
-  pthread_setname_np(thread, name);
   pthread_join(thread, nullptr);
   return {};
 }
