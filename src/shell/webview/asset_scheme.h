@@ -1,7 +1,7 @@
 #pragma once
 // Serves the page's requests under the app scheme: IPC posts go to the bridge, everything else
-// to the embedded assets, decoded off the main thread as the engine reads them, so a large asset
-// never stalls the window.
+// to the embedded assets, found and started off the main thread and decoded in small steps as the
+// engine reads them, so a large asset never stalls the window.
 
 #include "context/assets/asset_table.h"
 #include "shell/webkit_compat.h"

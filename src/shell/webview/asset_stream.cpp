@@ -42,13 +42,36 @@ struct _ParchmintAssetStream {
   shell::webview::AssetReader* reader;
 };
 
+static void parchmint_asset_stream_pollable_init(GPollableInputStreamInterface* iface);
+
 G_DECLARE_FINAL_TYPE(ParchmintAssetStream, parchmint_asset_stream, PARCHMINT, ASSET_STREAM, GInputStream)
-G_DEFINE_TYPE(ParchmintAssetStream, parchmint_asset_stream, G_TYPE_INPUT_STREAM)
+G_DEFINE_TYPE_WITH_CODE(ParchmintAssetStream, parchmint_asset_stream, G_TYPE_INPUT_STREAM,
+                        G_IMPLEMENT_INTERFACE(G_TYPE_POLLABLE_INPUT_STREAM, parchmint_asset_stream_pollable_init))
 
 static gssize parchmint_asset_stream_read(GInputStream* stream, void* buffer, gsize count, GCancellable*,
                                           GError** error) {
   if (count == 0) return 0;
   return PARCHMINT_ASSET_STREAM(stream)->reader->read(buffer, count, error);
+}
+
+static gboolean parchmint_asset_stream_readable(GPollableInputStream*) { return TRUE; }
+
+static gssize parchmint_asset_stream_read_nonblocking(GPollableInputStream* stream, void* buffer, gsize count,
+                                                      GError** error) {
+  return parchmint_asset_stream_read(G_INPUT_STREAM(stream), buffer, count, nullptr, error);
+}
+
+static GSource* parchmint_asset_stream_source(GPollableInputStream* stream, GCancellable* cancellable) {
+  GSource* ready = g_timeout_source_new(0);
+  GSource* source = g_pollable_source_new_full(stream, ready, cancellable);
+  g_source_unref(ready);
+  return source;
+}
+
+static void parchmint_asset_stream_pollable_init(GPollableInputStreamInterface* iface) {
+  iface->is_readable = parchmint_asset_stream_readable;
+  iface->create_source = parchmint_asset_stream_source;
+  iface->read_nonblocking = parchmint_asset_stream_read_nonblocking;
 }
 
 static void parchmint_asset_stream_finalize(GObject* object) {

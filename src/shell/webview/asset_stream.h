@@ -10,8 +10,9 @@ namespace shell::webview {
 
 // A new stream (full reference) over the opened asset: its leading bytes, then the rest as it
 // decodes; a stream that turns out damaged further on fails the read with G_IO_ERROR_INVALID_DATA.
-// It implements only the blocking read, so GIO's asynchronous read runs it on a worker thread and
-// the decoding never holds up the main loop.
+// It is pollable and always readable, so the engine's reads (8 KiB each) are answered on the spot
+// instead of each taking a trip through a worker thread, which measured slower; one read decodes
+// at most a small step of input, so none holds up the main loop for long.
 [[nodiscard]] GInputStream* new_asset_stream(context::assets::OpenedAsset asset);
 
 }  // namespace shell::webview
