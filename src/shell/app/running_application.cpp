@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "shell/app/core_modules.h"
 #include "shell/bridge/ipc_endpoint.h"
 #include "shell/bridge/ipc_request.h"
 #include "shell/bridge/message_endpoint.h"
@@ -11,9 +12,6 @@
 #include "shell/webview/webview_factory.h"
 #include "shell/window/file_drops.h"
 #include "shell/window/window_factory.h"
-#if PARCHMINT_SHELL_CORE_MODULES
-#include "shell/app/core_modules.h"
-#endif
 
 namespace shell::app {
 
@@ -32,9 +30,7 @@ RunningApplication::RunningApplication(context::ApplicationContext context,
       hook_(std::move(hook)),
       handler_(std::move(handler)),
       anchor_(std::make_shared<RunningApplication*>(this)) {
-#if PARCHMINT_SHELL_CORE_MODULES
   for (auto& module : core::core_modules()) modules_.push_back(std::move(module));
-#endif
   auto events = std::make_unique<events::EventModule>([this](std::string_view label, const std::string& script) {
     if (WebKitWebView* view = webview(label)) webkit::run_script(view, script.c_str(), static_cast<gssize>(script.size()));
   });
