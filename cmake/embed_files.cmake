@@ -43,3 +43,21 @@ ${defs}}
   set_source_files_properties("${asm}" PROPERTIES OBJECT_DEPENDS "${files}" LANGUAGE ASM)
   target_include_directories(${target} PUBLIC "${out}/include")
 endfunction()
+
+# parchmint_incbin_source(<asm file> <symbol> <file>)
+#
+# Writes an assembler source that puts <file>, typically one generated at build time, into .rodata
+# between the symbols <symbol>_begin and <symbol>_end, and makes it reassemble when the file changes.
+# List both the assembler source and <file> among the sources of the target that embeds it.
+function(parchmint_incbin_source asm symbol file)
+  file(CONFIGURE OUTPUT "${asm}" CONTENT "    .section .note.GNU-stack,\"\",@progbits
+    .section .rodata.${symbol},\"a\",@progbits
+    .balign 16
+    .globl ${symbol}_begin
+    .globl ${symbol}_end
+${symbol}_begin:
+    .incbin \"${file}\"
+${symbol}_end:
+")
+  set_source_files_properties("${asm}" PROPERTIES OBJECT_DEPENDS "${file}" LANGUAGE ASM)
+endfunction()
