@@ -10,7 +10,11 @@ Every round launches each program once per mode (start, payload, assets); the or
 alternates from round to round. Start time is from just before the launch to the page's first
 message; resident memory is the host process's VmRSS (web and network processes are separate
 processes and not counted) once the page has loaded and idled; round trips, payload and asset
-rates are timed inside the page. Medians over the rounds are compared with the goals."""
+rates are timed inside the page. Medians over the rounds are compared with the goals.
+
+On a virtual machine a round trip is mostly the time it takes to wake a sleeping CPU, which
+varies by tens of percent from launch to launch. --cpus 2,3 runs both programs (and the
+engine's processes they start) on the same two CPUs, which keeps that cost alike for both."""
 import argparse
 import json
 import os
@@ -37,10 +41,15 @@ def rss_mib(pid):
     return float("nan")
 
 
-def launch(command, mode, timeout=300):
+def launch(command, mode, cpus, timeout=300):
     env = dict(os.environ, PARCHMINT_BENCH_MODE=mode)
+    if "bare" in os.path.basename(command[0]):
+        command = command + ["--mode", mode]
+    if cpus:
+        # taskset execs the program in its own process, so the pid stays the program's.
+        command = ["taskset", "-c", cpus] + command
     started = time.monotonic()
-    child = subprocess.Popen(command + ["--mode", mode] if "bare" in os.path.basename(command[0]) else command,
+    child = subprocess.Popen(command,
                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env, text=True)
     result = {}
     try:
@@ -106,6 +115,7 @@ def main():
     parser.add_argument("--tree", required=True)
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--modes", default="start,payload,assets")
+    parser.add_argument("--cpus", help="run both programs on these CPUs only, e.g. 2,3")
     parser.add_argument("--json")
     args = parser.parse_args()
 
@@ -118,7 +128,7 @@ def main():
         order = ["bare", "product"] if round_index % 2 == 0 else ["product", "bare"]
         for mode in args.modes.split(","):
             for side in order:
-                run = launch(programs[side][mode], mode)
+                run = launch(programs[side][mode], mode, args.cpus)
                 got = figures(side, mode, run)
                 for key, value in got.items():
                     samples[side].setdefault(key, []).append(value)

@@ -27,9 +27,11 @@
     else window.addEventListener('load', done, { once: true });
   });
 
-  // The page clock ticks in whole milliseconds, so round trips are timed in batches.
+  // The page clock ticks in whole milliseconds, so round trips are timed in batches. The first
+  // few thousand calls run while the engine still compiles the calling code to its faster tiers:
+  // a steady-state round trip is taken after them.
   async function roundTrips(invoke, batches, perBatch) {
-    for (let i = 0; i < 500; i++) await invoke();
+    for (let i = 0; i < 3000; i++) await invoke();
     const means = [];
     for (let b = 0; b < batches; b++) {
       const t = now();

@@ -60,7 +60,9 @@ void RunningApplication::disconnect(OpenWindow& open) {
 
 std::expected<int, std::string> RunningApplication::run() {
   if (failure_) return std::unexpected(*failure_);
-  web_context_ = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new());
+  // The default context starts its network process only when a page first needs one; a new
+  // context starts one at once, which costs the start-up about a hundred milliseconds.
+  web_context_ = GObjectPtr<WebKitWebContext>::retain(webkit_web_context_get_default());
   webview::register_app_scheme(web_context_.get(), serve_request, this);
 
   for (auto& module : modules_) {

@@ -160,26 +160,22 @@
 
   function invoke(name, args) {
     let text;
-    let path;
+    let body;
+    const bytes = bytesOf(args);
     try {
       text = "" + name;
-      path = encode(text);
-    } catch (error) {
-      return PromiseNative.reject(error);
-    }
-    const bytes = bytesOf(args);
-    if (bytes) {
-      if (typedLength(bytes) <= chunkSize) return post(path, bytes, "application/octet-stream", 0);
-      return promiseThen(sendChunks(bytes), (upload) => post(path, "", "application/octet-stream", upload));
-    }
-    let body;
-    try {
+      if (bytes) {
+        const path = encode(text);
+        if (typedLength(bytes) <= chunkSize) return post(path, bytes, "application/octet-stream", 0);
+        return promiseThen(sendChunks(bytes), (upload) => post(path, "", "application/octet-stream", upload));
+      }
       body = args === undefined ? "{}" : stringify(args);
+      if (typeof body !== "string") body = "null";
+      // The command name goes into a URL only when no relay takes the call.
+      return relay(text, body) || post(encode(text), body, "application/json", 0);
     } catch (error) {
       return PromiseNative.reject(error);
     }
-    if (typeof body !== "string") body = "null";
-    return relay(text, body) || post(path, body, "application/json", 0);
   }
 
   const callbacks = new MapNative();
