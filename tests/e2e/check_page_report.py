@@ -54,6 +54,9 @@ else:
     expect("JSON round trip", main["rawJson"], {"ok": {"echo": [1, "two", None]}})
     small = main["smallBytes"]
     expect("small byte payload", small["got"], {"ok": {"length": 5, "hash": small["sent"]}})
+    view = main["viewBytes"]
+    expect("a DataView's bytes", view["got"], {"ok": {"length": 3, "hash": view["sent"]}})
+    expect("an object that claims to be a buffer goes as JSON", main["fakeBuffer"], {"ok": {"echo": 1}})
     large = main["largeBytes"]
     expect("chunked byte payload", large["got"], {"ok": {"length": large["length"], "hash": large["sent"]}})
     expect("a Blob posted by the page is refused", main["blob"]["answer"],

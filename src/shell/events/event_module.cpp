@@ -79,7 +79,11 @@ void EventModule::deliver(std::string_view event, const nlohmann::json& payload,
   }
   if (per_webview.empty()) return;
   // JSON texts are valid script literals, so nothing of the event or payload is ever run as code.
-  std::string tail = "," + nlohmann::json(event).dump() + "," + payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ")";
+  std::string tail = ",";
+  tail += nlohmann::json(event).dump();
+  tail += ',';
+  tail += payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  tail += ')';
   for (auto& [webview, targets] : per_webview) {
     run_script_(webview, "window.__PARCHMINT_IPC__&&window.__PARCHMINT_IPC__.deliverEvent(" + targets.dump() + tail);
   }

@@ -15,6 +15,7 @@
   const call = Function.prototype.call;
   const uncurry = (fn) => call.bind(fn);
   const bufferByteLength = uncurry(Object.getOwnPropertyDescriptor(ArrayBuffer.prototype, "byteLength").get);
+  const objectTag = uncurry(Object.prototype.toString);
   const typedProto = Object.getPrototypeOf(U8.prototype);
   const typedBuffer = uncurry(Object.getOwnPropertyDescriptor(typedProto, "buffer").get);
   const typedOffset = uncurry(Object.getOwnPropertyDescriptor(typedProto, "byteOffset").get);
@@ -44,7 +45,8 @@
   let nextUpload = 1;
 
   // A fresh Uint8Array over the bytes of an ArrayBuffer or view, or null for anything else.
-  // The getters throw for objects that only pretend to be buffers.
+  // The getters throw for objects that only pretend to be buffers. Plain arguments are told apart
+  // without a throw: an exception on every JSON call would cost more than the call's own work.
   function bytesOf(value) {
     if (value === null || typeof value !== "object") return null;
     try {
@@ -55,6 +57,7 @@
           return new U8(viewBuffer(value), viewOffset(value), viewLength(value));
         }
       }
+      if (objectTag(value) !== "[object ArrayBuffer]") return null;
       return new U8(value, 0, bufferByteLength(value));
     } catch (_) {
       return null;
