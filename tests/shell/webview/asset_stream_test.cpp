@@ -29,17 +29,17 @@ GObjectPtr<GInputStream> open_stream(const context::assets::AssetTable& table, c
 // Reads the way the engine does: 8 KiB at a time, without blocking.
 std::vector<std::uint8_t> read_in_pieces(GInputStream* stream, GErrorPtr& error) {
   std::vector<std::uint8_t> bytes;
-  std::uint8_t piece[8192];
+  std::uint8_t chunk[8192];
   auto* pollable = G_POLLABLE_INPUT_STREAM(stream);
   for (;;) {
     EXPECT_TRUE(g_pollable_input_stream_is_readable(pollable));
     GError* raw = nullptr;
-    gssize got = g_pollable_input_stream_read_nonblocking(pollable, piece, sizeof piece, nullptr, &raw);
+    gssize got = g_pollable_input_stream_read_nonblocking(pollable, chunk, sizeof chunk, nullptr, &raw);
     if (got <= 0) {
       error.reset(raw);
       return bytes;
     }
-    bytes.insert(bytes.end(), piece, piece + got);
+    bytes.insert(bytes.end(), chunk, chunk + got);
   }
 }
 
