@@ -59,6 +59,6 @@ int main() {
     std::fprintf(stderr, "the benchmark asset table does not load\n");
     return 2;
   }
-  app_lib::run(app_lib::RunOverrides{.assets = &*table, .ipc_handler = bench_command});
+  app_lib::run(app_lib::RunOverrides{.assets = &*table, .ipc_handler = bench_command, .build_context = {}});
   return 0;
 }
