@@ -162,17 +162,15 @@
   }
 
   function invoke(name, args) {
-    let text;
-    let body;
     const bytes = bytesOf(args);
     try {
-      text = "" + name;
+      const text = "" + name;
       if (bytes) {
         const path = encode(text);
         if (typedLength(bytes) <= chunkSize) return post(path, bytes, "application/octet-stream", 0);
         return promiseThen(sendChunks(bytes), (upload) => post(path, "", "application/octet-stream", upload));
       }
-      body = args === undefined ? "{}" : stringify(args);
+      let body = args === undefined ? "{}" : stringify(args);
       if (typeof body !== "string") body = "null";
       // The command name goes into a URL only when no relay takes the call.
       return relay(text, body) || post(encode(text), body, "application/json", 0);
