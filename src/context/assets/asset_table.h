@@ -7,12 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
-#include <iterator>
 #include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
 
+#include "context/assets/index_iterator.h"
 #include "context/assets/perfect_hash.h"
 
 namespace context::assets {
@@ -34,8 +34,10 @@ struct ScriptHash {
 // A list of hash records inside a blob, read in place. A view: copying it copies no text, and its
 // iterators stay valid after the list object itself is gone.
 class ScriptHashList {
+  static ScriptHash at(const ScriptHashList& list, std::size_t index) noexcept { return list[index]; }
+
  public:
-  class Iterator;
+  using Iterator = IndexIterator<ScriptHashList, &ScriptHashList::at>;
 
   ScriptHashList() = default;
   ScriptHashList(std::span<const std::uint8_t> blob, std::size_t records_offset, std::size_t count)
@@ -44,42 +46,14 @@ class ScriptHashList {
   std::size_t size() const noexcept { return count_; }
   bool empty() const noexcept { return count_ == 0; }
   ScriptHash operator[](std::size_t index) const noexcept;
-  Iterator begin() const noexcept;
-  Iterator end() const noexcept;
+  Iterator begin() const noexcept { return {*this, 0}; }
+  Iterator end() const noexcept { return {*this, count_}; }
 
  private:
   std::span<const std::uint8_t> blob_;
   std::size_t records_offset_ = 0;
   std::size_t count_ = 0;
 };
-
-class ScriptHashList::Iterator {
- public:
-  using iterator_category = std::forward_iterator_tag;
-  using value_type = ScriptHash;
-  using difference_type = std::ptrdiff_t;
-
-  Iterator() = default;
-  Iterator(ScriptHashList list, std::size_t index) : list_(list), index_(index) {}
-  ScriptHash operator*() const { return list_[index_]; }
-  Iterator& operator++() {
-    ++index_;
-    return *this;
-  }
-  Iterator operator++(int) {
-    Iterator before = *this;
-    ++index_;
-    return before;
-  }
-  friend bool operator==(const Iterator& a, const Iterator& b) { return a.index_ == b.index_; }
-
- private:
-  ScriptHashList list_;
-  std::size_t index_ = 0;
-};
-
-inline ScriptHashList::Iterator ScriptHashList::begin() const noexcept { return {*this, 0}; }
-inline ScriptHashList::Iterator ScriptHashList::end() const noexcept { return {*this, count_}; }
 
 // What a content-security policy of one page would list: every script's hash and the page's own.
 struct PageScriptHashes {
@@ -98,31 +72,10 @@ enum class TableError : std::uint8_t {
 std::string_view describe(TableError error) noexcept;
 
 class AssetTable {
+  static AssetEntry entry_at(const AssetTable* table, std::size_t index) noexcept { return table->entry(index); }
+
  public:
-  class Iterator {
-   public:
-    using iterator_category = std::forward_iterator_tag;
-    using value_type = AssetEntry;
-    using difference_type = std::ptrdiff_t;
-
-    Iterator() = default;
-    Iterator(const AssetTable* table, std::size_t index) : table_(table), index_(index) {}
-    AssetEntry operator*() const { return table_->entry(index_); }
-    Iterator& operator++() {
-      ++index_;
-      return *this;
-    }
-    Iterator operator++(int) {
-      Iterator before = *this;
-      ++index_;
-      return before;
-    }
-    friend bool operator==(const Iterator& a, const Iterator& b) { return a.index_ == b.index_; }
-
-   private:
-    const AssetTable* table_ = nullptr;
-    std::size_t index_ = 0;
-  };
+  using Iterator = IndexIterator<const AssetTable*, &AssetTable::entry_at>;
 
   // An empty table: every lookup finds nothing.
   AssetTable() = default;
