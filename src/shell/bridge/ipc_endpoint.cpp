@@ -9,6 +9,7 @@
 
 #include "shell/acl/texts.h"
 #include "shell/bridge/ipc_request.h"
+#include "shell/bridge/reply_on_main.h"
 #include "shell/gobject_ptr.h"
 #include "shell/webview/app_scheme.h"
 
@@ -16,15 +17,10 @@ namespace shell::bridge {
 
 namespace {
 
-struct Response {
-  GObjectPtr<WebKitURISchemeRequest> request;
-  ipc::Answer answer;
-};
-
-gboolean finish_on_main(gpointer data) {
-  Response& response = *static_cast<Response*>(data);
-  bool rejected = !response.answer.has_value();
-  const nlohmann::json& value = rejected ? response.answer.error() : *response.answer;
+// The answer as the POST's response: its JSON as the body, a header marking a rejection.
+void finish(GObjectPtr<WebKitURISchemeRequest>& request, ipc::Answer answer) {
+  bool rejected = !answer.has_value();
+  const nlohmann::json& value = rejected ? answer.error() : *answer;
   auto* text = new std::string(value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
   GBytesPtr bytes(g_bytes_new_with_free_func(text->data(), text->size(),
                                              [](gpointer owned) { delete static_cast<std::string*>(owned); }, text));
@@ -38,35 +34,11 @@ gboolean finish_on_main(gpointer data) {
     soup_message_headers_append(headers, rejected_header, "1");
     webkit_uri_scheme_response_set_http_headers(reply.get(), headers);  // takes the headers over
   }
-  webkit_uri_scheme_request_finish_with_response(response.request.get(), reply.get());
-  return G_SOURCE_REMOVE;
+  webkit_uri_scheme_request_finish_with_response(request.get(), reply.get());
 }
 
-// The one answer of a request, sent on the main thread whichever thread gives it. A command that
-// drops its reply unanswered still ends the page's request, with a rejection.
-class PendingAnswer {
- public:
-  explicit PendingAnswer(WebKitURISchemeRequest* request) : request_(GObjectPtr<WebKitURISchemeRequest>::retain(request)) {}
-  PendingAnswer(PendingAnswer&&) noexcept = default;
-  PendingAnswer& operator=(PendingAnswer&&) noexcept = default;
-  ~PendingAnswer() {
-    if (request_) send(std::unexpected(nlohmann::json(text::no_answer)));
-  }
-  void send(ipc::Answer answer) {
-    if (!request_) return;
-    g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, finish_on_main,
-                               new Response{std::move(request_), std::move(answer)},
-                               [](gpointer data) { delete static_cast<Response*>(data); });
-  }
-
- private:
-  GObjectPtr<WebKitURISchemeRequest> request_;
-};
-
 ipc::ReplyChannel reply_channel(WebKitURISchemeRequest* request) {
-  return ipc::ReplyChannel([pending = PendingAnswer(request)](ipc::Answer answer) mutable {
-    pending.send(std::move(answer));
-  });
+  return reply_on_main(GObjectPtr<WebKitURISchemeRequest>::retain(request), finish);
 }
 
 void answer_now(WebKitURISchemeRequest* request, ipc::Answer answer) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "shell/bridge/ipc_message.h"
+#include "shell/bridge/reply_on_main.h"
 #include "shell/gobject_ptr.h"
 #include "shell/webview/app_scheme.h"
 
@@ -17,53 +18,29 @@ struct ReplyUnref {
 };
 using ReplyPtr = std::unique_ptr<WebKitScriptMessageReply, ReplyUnref>;
 
-struct Reply {
+struct MessageReply {
   ReplyPtr reply;
   GObjectPtr<JSCContext> context;
-  ipc::Answer answer;
 };
 
 // The relay hands the text on as it is: "+" and the value, or "-" and the rejection value.
-gboolean reply_on_main(gpointer data) {
-  Reply& reply = *static_cast<Reply*>(data);
-  bool rejected = !reply.answer.has_value();
-  const nlohmann::json& value = rejected ? reply.answer.error() : *reply.answer;
+void return_reply(MessageReply& reply, ipc::Answer answer) {
+  bool rejected = !answer.has_value();
+  const nlohmann::json& value = rejected ? answer.error() : *answer;
   std::string text = rejected ? "-" : "+";
   text += value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  auto answer = GObjectPtr<JSCValue>::adopt(jsc_value_new_string(reply.context.get(), text.c_str()));
-  webkit_script_message_reply_return_value(reply.reply.get(), answer.get());
-  return G_SOURCE_REMOVE;
+  auto returned = GObjectPtr<JSCValue>::adopt(jsc_value_new_string(reply.context.get(), text.c_str()));
+  webkit_script_message_reply_return_value(reply.reply.get(), returned.get());
 }
-
-// Like the scheme's answer: one reply, sent on the main thread, a rejection if the command drops it.
-class PendingReply {
- public:
-  PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
-      : reply_(webkit_script_message_reply_ref(reply)), context_(GObjectPtr<JSCContext>::retain(context)) {}
-  PendingReply(PendingReply&&) noexcept = default;
-  PendingReply& operator=(PendingReply&&) noexcept = default;
-  ~PendingReply() {
-    if (reply_) send(std::unexpected(nlohmann::json(text::no_answer)));
-  }
-  void send(ipc::Answer answer) {
-    if (!reply_) return;
-    g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, reply_on_main,
-                               new Reply{std::move(reply_), std::move(context_), std::move(answer)},
-                               [](gpointer data) { delete static_cast<Reply*>(data); });
-  }
-
- private:
-  ReplyPtr reply_;
-  GObjectPtr<JSCContext> context_;
-};
 
 }  // namespace
 
 void serve_ipc_message(WebKitWebView* view, JSCValue* message, WebKitScriptMessageReply* reply, ViewState& state,
                        const AppHandle& app, const Dispatch& dispatch) {
-  ipc::ReplyChannel channel([pending = PendingReply(reply, jsc_value_get_context(message))](ipc::Answer answer) mutable {
-    pending.send(std::move(answer));
-  });
+  ipc::ReplyChannel channel = reply_on_main(
+      MessageReply{ReplyPtr(webkit_script_message_reply_ref(reply)),
+                   GObjectPtr<JSCContext>::retain(jsc_value_get_context(message))},
+      return_reply);
   // Only the app's own pages have a relay, but the view may have moved on to another page since
   // the message was sent: a call counts as local only while the view still shows our origin.
   const char* page = webkit_web_view_get_uri(view);
