@@ -1,5 +1,8 @@
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -100,6 +103,30 @@ TEST(StoreFile, ATemporaryLeftByACrashIsReplacedNotFollowed) {
   ASSERT_TRUE(write_store_file(location, Json{{"a", 2}}));
   EXPECT_EQ(read_store_file(location), Read(std::optional(Json{{"a", 2}})));
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "data/app.id/.s.json.tmp"));
+}
+
+TEST(StoreFile, AKillAtAnyMomentLeavesTheOldOrTheNewFileWhole) {
+  TemporaryFolder folder;
+  auto location = at(folder, "s.json");
+  ASSERT_TRUE(write_store_file(location, Json{{"generation", -1}}));
+  // Large enough that a write takes a while, so the kills land inside writes too.
+  const std::string filler(1 << 18, 'x');
+  int advanced = 0;
+  for (int round = 0; round < 30; ++round) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int generation = 0;; ++generation) (void)write_store_file(location, Json{{"generation", generation}, {"filler", filler}});
+    }
+    usleep(static_cast<useconds_t>(5000 + round * 4000));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    auto values = read_store_file(location);
+    ASSERT_TRUE(values) << "round " << round << ": " << values.error();
+    ASSERT_TRUE(*values && (**values).contains("generation")) << "round " << round;
+    if ((**values)["generation"] != -1) ++advanced;
+  }
+  EXPECT_GT(advanced, 20) << "the writer got as far as a whole write in most rounds";
 }
 
 }  // namespace
