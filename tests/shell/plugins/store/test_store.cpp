@@ -1,4 +1,5 @@
 #include <chrono>
+#include <functional>
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -20,14 +21,16 @@ using testing::TemporaryFolder;
 
 StoreLocation at(const TemporaryFolder& folder) { return *locate_store("s.json", (folder.path() / "app.id").string()); }
 
-// Turns the main loop for a while, as the running shell does between calls.
-void turn_main_loop(std::chrono::milliseconds span) {
+// Turns the main loop, as the running shell does between calls, for the span or until `done` holds.
+bool turn_main_loop(std::chrono::milliseconds span, const std::function<bool()>& done = [] { return false; }) {
   auto until = std::chrono::steady_clock::now() + span;
   while (std::chrono::steady_clock::now() < until) {
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
+    if (done()) return true;
     g_usleep(2000);
   }
+  return false;
 }
 
 bool written(const StoreLocation& location, const Json& values) {
@@ -80,16 +83,15 @@ TEST(Store, ADamagedFileFailsTheLoadAndIsNeverOverwritten) {
 TEST(Store, AutosaveWritesOnceTheChangesPauseAndSaveWritesAtOnce) {
   TemporaryFolder folder;
   auto location = at(folder);
-  auto store = Store::load(location, StoreOptions{Json::object(), 100ms});
+  auto store = Store::load(location, StoreOptions{Json::object(), 300ms});
   ASSERT_TRUE(store);
   // Changes closer together than the pause keep pushing the write back.
   for (int i = 0; i < 6; ++i) {
     (*store)->set("n", i);
-    turn_main_loop(30ms);
+    turn_main_loop(60ms);
   }
   EXPECT_FALSE(std::filesystem::exists(location.full()));
-  turn_main_loop(250ms);
-  EXPECT_TRUE(written(location, Json{{"n", 5}}));
+  EXPECT_TRUE(turn_main_loop(5s, [&] { return written(location, Json{{"n", 5}}); }));
   EXPECT_FALSE((*store)->has_unsaved_changes());
 
   (*store)->set("n", 6);
@@ -97,8 +99,7 @@ TEST(Store, AutosaveWritesOnceTheChangesPauseAndSaveWritesAtOnce) {
   EXPECT_TRUE(written(location, Json{{"n", 6}}));
   EXPECT_TRUE((*store)->erase("n"));
   EXPECT_FALSE((*store)->erase("n"));
-  turn_main_loop(250ms);
-  EXPECT_TRUE(written(location, Json::object()));
+  EXPECT_TRUE(turn_main_loop(5s, [&] { return written(location, Json::object()); }));
 }
 
 TEST(Store, WithoutAutosaveChangesWaitForSaveOrTheStoresEnd) {
