@@ -1,5 +1,8 @@
 #include "shell/plugins/store/store_location.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "shell/plugins/store/texts.h"
 
 namespace shell::store {
@@ -29,6 +32,22 @@ std::string joined(const std::vector<std::string>& parts, std::string start) {
   return start;
 }
 
+// The path's parts with "." and ".." folded away; nullopt when ".." climbs above its start.
+std::optional<std::vector<std::string>> folded(std::string_view path) {
+  std::vector<std::string> parts;
+  for (auto part : parts_of(path)) {
+    if (part == ".") continue;
+    if (part != "..") {
+      parts.emplace_back(part);
+    } else if (parts.empty()) {
+      return std::nullopt;
+    } else {
+      parts.pop_back();
+    }
+  }
+  return parts;
+}
+
 }  // namespace
 
 std::string StoreLocation::relative() const {
@@ -44,28 +63,14 @@ std::expected<StoreLocation, std::string> locate_store(std::string_view page_pat
     return std::unexpected(std::string(text::empty_path));
   auto outside = [&] { return std::unexpected(std::string(text::outside_data_directory) + std::string(page_path)); };
 
-  auto folded = [](std::string_view path) -> std::expected<std::vector<std::string>, bool> {
-    std::vector<std::string> parts;
-    for (auto part : parts_of(path)) {
-      if (part == ".") continue;
-      if (part == "..") {
-        if (parts.empty()) return std::unexpected(true);
-        parts.pop_back();
-      } else {
-        parts.emplace_back(part);
-      }
-    }
-    return parts;
-  };
-
+  auto base = folded(data_directory).value_or(std::vector<std::string>{});
   std::vector<std::string> parts;
   if (page_path.front() == '/') {
     auto absolute = folded(page_path);
-    auto base = folded(data_directory);
-    if (!absolute || !base || absolute->size() <= base->size() ||
-        !std::equal(base->begin(), base->end(), absolute->begin()))
+    if (!absolute || absolute->size() <= base.size() ||
+        !std::equal(base.begin(), base.end(), absolute->begin()))
       return outside();
-    parts.assign(absolute->begin() + static_cast<std::ptrdiff_t>(base->size()), absolute->end());
+    parts.assign(absolute->begin() + static_cast<std::ptrdiff_t>(base.size()), absolute->end());
   } else {
     auto below = folded(page_path);
     if (!below || below->empty()) return outside();
@@ -74,8 +79,7 @@ std::expected<StoreLocation, std::string> locate_store(std::string_view page_pat
   if (parts.back().size() > longest_name) return std::unexpected(std::string(text::name_too_long) + std::string(page_path));
 
   StoreLocation location;
-  auto base = folded(data_directory);
-  location.data_directory = joined(base ? *base : std::vector<std::string>{}, "/");
+  location.data_directory = joined(base, "/");
   location.name = std::move(parts.back());
   parts.pop_back();
   location.folders = std::move(parts);
