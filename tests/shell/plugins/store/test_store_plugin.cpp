@@ -28,7 +28,7 @@ class StorePluginTest : public ::testing::Test {
     EXPECT_TRUE(plugin_->start(runtime_));
   }
 
-  ipc::Answer run(std::string_view command, Json args) { return call(*plugin_, runtime_, command, std::move(args)); }
+  core::testing::JsonAnswer run(std::string_view command, Json args) { return call(*plugin_, runtime_, command, std::move(args)); }
   std::filesystem::path data() const { return folder_.path() / "app.parchmint.desktop"; }
 
   TemporaryFolder folder_;
