@@ -22,8 +22,6 @@ namespace shell::plugins {
 
 namespace {
 
-using Json = nlohmann::json;
-
 namespace text {
 inline constexpr std::string_view not_opened = "Unable to open with the desktop's default application: ";
 inline constexpr std::string_view not_revealed = "Unable to reveal a path that does not exist: ";
