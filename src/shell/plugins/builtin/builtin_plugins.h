@@ -13,6 +13,8 @@ namespace shell::plugins {
 [[nodiscard]] std::unique_ptr<app::Plugin> make_deep_link_plugin();
 // Owns the runtime scope: empty at start, shared through the application handle.
 [[nodiscard]] std::unique_ptr<app::Plugin> make_fs_plugin();
+// Native file choosers and message dialogs; picked paths join the runtime scope. Defined with
+// the dialogs in plugins/dialog.
 [[nodiscard]] std::unique_ptr<app::Plugin> make_dialog_plugin();
 // Writes its open stores out when the application exits.
 [[nodiscard]] std::unique_ptr<app::Plugin> make_store_plugin();

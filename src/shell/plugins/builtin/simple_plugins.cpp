@@ -18,8 +18,6 @@ class OpenerPlugin final : public app::Plugin {
 
 }  // namespace
 
-std::unique_ptr<app::Plugin> make_dialog_plugin() { return std::make_unique<app::Plugin>("dialog"); }
-
 std::unique_ptr<app::Plugin> make_opener_plugin(bool intercept_link_clicks) {
   return std::make_unique<OpenerPlugin>(intercept_link_clicks);
 }
