@@ -56,6 +56,11 @@ refused = reports.get("refused", {})
 expect("an unknown message kind", refused.get("badKind"), {"err": 'kind must be "info", "warning" or "error"'})
 expect("filters that are not a list", refused.get("badFilters"), {"err": "filters must be a list of {name, extensions}"})
 
+dropped = reports.get("dropped", {})
+expect("the page hears of a drop from another program", dropped.get("payload"),
+       {"paths": [f"{work}/docs/dropped.pdf", f"{work}/save/dropped-link.pdf"]})
+expect("dropped files and links are reachable", dropped.get("prepare"), [{"ok": None}, {"ok": None}])
+
 for failure in failures:
     print("FAIL", failure)
 sys.exit(1 if failures else 0)

@@ -1,22 +1,28 @@
 #!/usr/bin/env bash
-# dialog_checks.sh <dialog-checks program>: runs the program over the dialog fixture page (inside
+# dialog_checks.sh <dialog-checks program> <drag source>: runs the program over the dialog fixture page (inside
 # with_desktop.sh) and answers each dialog the page opens the way a user does, with keys: a typed
 # path after Ctrl+L in the chooser, Escape to cancel, Return for the default button. Then checks
-# the page's reports, closes the window and expects status 0.
+# the page's reports, closes the window and expects status 0. Last, files are dragged in from
+# another program: the page must hear of the drop.
 set -euo pipefail
 program="$1"
+drag_source="$2"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 work="$(mktemp -d)"
 work="$(cd "$work" && pwd -P)"
 pid=""
-trap '[[ -n "$pid" ]] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+source_pid=""
+trap '[[ -n "$pid" ]] && kill "$pid" 2>/dev/null; [[ -n "$source_pid" ]] && kill "$source_pid" 2>/dev/null; rm -rf "$work"' EXIT
 mkdir -p "$work/docs" "$work/multi" "$work/tree/deep" "$work/save" "$work/real"
 echo "%PDF-1.7 picked" >"$work/docs/a.pdf"
 echo "%PDF-1.7 sibling" >"$work/docs/sibling.pdf"
 echo "%PDF-1.7 one" >"$work/multi/one.pdf"
 echo "%PDF-1.7 two" >"$work/multi/two.pdf"
 echo "%PDF-1.7 target" >"$work/real/target.pdf"
+echo "%PDF-1.7 dropped" >"$work/docs/dropped.pdf"
+echo "%PDF-1.7 dropped target" >"$work/real/dropped-target.pdf"
 ln -s "$work/real/target.pdf" "$work/save/link.pdf"
+ln -s "$work/real/dropped-target.pdf" "$work/save/dropped-link.pdf"
 
 export PARCHMINT_E2E_REPORT="$work/report.jsonl"
 export HOME="$work" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config"
@@ -40,14 +46,26 @@ wait_report() {
   done
   fail "the page never reported $1"
 }
+# Prints the id of the visible window of that title once there is one. A search walks every
+# window, and one that closes meanwhile fails it: it is simply asked again.
+find_window() {
+  local window=""
+  for _ in $(seq 1 300); do
+    window="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 || true)"
+    [[ -n "$window" ]] && break
+    sleep 0.1
+  done
+  [[ -n "$window" ]] || fail "no window \"$1\""
+  echo "$window"
+}
 main_window=""
 # Waits for the page to open the dialog of that title, checks that it stands over the window
 # "main", and gives it the keyboard.
 dialog() {
   wait_report "\"waiting\":\"$1\""
   local window
-  window="$(timeout 30 xdotool search --sync --onlyvisible --name "^$2\$" | head -n1)" || fail "no dialog \"$2\""
-  [[ -n "$main_window" ]] || main_window="$(xdotool search --onlyvisible --name '^Parchmint$' | head -n1)"
+  window="$(find_window "$2")"
+  [[ -n "$main_window" ]] || main_window="$(find_window Parchmint)"
   local parent
   parent="$(xprop -id "$window" WM_TRANSIENT_FOR | sed -n 's/.*window id # \(0x[0-9a-f]*\).*/\1/p')"
   [[ -n "$parent" && $((parent)) == "$main_window" ]] || fail "the dialog \"$2\" does not stand over the window main"
@@ -112,6 +130,29 @@ dialog confirm-ok "Confirm ok"
 xdotool key Return
 dialog confirm-cancel "Confirm cancel"
 xdotool key Escape
+
+wait_report '"waiting":"drop"'
+"$drag_source" "$work/docs/dropped.pdf" "$work/save/dropped-link.pdf" 2>>"$work/stderr" &
+source_pid=$!
+source_window="$(find_window "Drag source")"
+xdotool windowmove --sync "$source_window" 40 40
+xdotool windowactivate --sync "$source_window"
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$source_window")"
+x=$((X + WIDTH / 2))
+y=$((Y + HEIGHT / 2))
+xdotool mousemove --sync "$x" "$y" mousedown 1
+# A drag starts after the pointer moved a few pixels with the button held, and travels by motion.
+for step in $(seq 1 20); do
+  xdotool mousemove --sync $((x + (960 - x) * step / 20)) $((y + (600 - y) * step / 20))
+  sleep 0.05
+done
+sleep 0.5
+xdotool mouseup 1
+wait_report '"phase":"dropped"'
+kill "$source_pid"
+wait "$source_pid" 2>/dev/null || true
+source_pid=""
 
 wait_report '"phase":"done"'
 status=0
