@@ -105,7 +105,7 @@ void on_response(GDBusConnection*, const char*, const char*, const char*, const 
   g_variant_get(parameters, "(u@a{sv})", &response, &results);
   Picked picked = response == response_success ? picked_paths(results) : std::nullopt;
   g_variant_unref(results);
-  call->finish(std::move(picked));
+  call->finish(std::optional<Picked>(std::in_place, std::move(picked)));
 }
 
 void subscribe(PortalCall& call, std::string path) {
