@@ -10,6 +10,7 @@
 #endif
 
 #include "shell/gobject_ptr.h"
+#include "shell/plugins/dialog/portal_options.h"
 
 namespace shell::dialog {
 namespace {
@@ -54,56 +55,13 @@ std::string parent_handle(GtkWindow* parent) {
   return {};
 }
 
-GVariant* filters_variant(const std::vector<FileFilter>& filters) {
-  GVariantBuilder all;
-  g_variant_builder_init(&all, G_VARIANT_TYPE("a(sa(us))"));
-  for (const FileFilter& filter : filters) {
-    GVariantBuilder patterns;
-    g_variant_builder_init(&patterns, G_VARIANT_TYPE("a(us)"));
-    for (const std::string& pattern : filter.patterns) g_variant_builder_add(&patterns, "(us)", 0u, pattern.c_str());
-    g_variant_builder_add(&all, "(sa(us))", filter.name.c_str(), &patterns);
-  }
-  return g_variant_builder_end(&all);
-}
-
-GVariant* options_variant(const ChooserRequest& request, const std::string& token) {
-  GVariantBuilder options;
-  g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
-  g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
-  g_variant_builder_add(&options, "{sv}", "modal", g_variant_new_boolean(TRUE));
-  if (request.action != ChooserAction::save) {
-    g_variant_builder_add(&options, "{sv}", "multiple", g_variant_new_boolean(request.multiple));
-    g_variant_builder_add(&options, "{sv}", "directory",
-                          g_variant_new_boolean(request.action == ChooserAction::open_directory));
-  }
-  if (!request.filters.empty()) g_variant_builder_add(&options, "{sv}", "filters", filters_variant(request.filters));
-  if (request.folder) {
-    g_variant_builder_add(&options, "{sv}", "current_folder", g_variant_new_bytestring(request.folder->c_str()));
-  }
-  if (request.name) g_variant_builder_add(&options, "{sv}", "current_name", g_variant_new_string(request.name->c_str()));
-  return g_variant_builder_end(&options);
-}
-
-Picked picked_paths(GVariant* results) {
-  std::vector<std::string> paths;
-  const char** uris = nullptr;
-  if (!g_variant_lookup(results, "uris", "^a&s", &uris)) return std::nullopt;
-  for (const char** uri = uris; *uri; ++uri) {
-    // Only local files can join the scope; anything else the portal offers is left out.
-    if (GCharPtr path(g_filename_from_uri(*uri, nullptr, nullptr)); path) paths.emplace_back(path.get());
-  }
-  g_free(uris);
-  if (paths.empty()) return std::nullopt;
-  return paths;
-}
-
 void on_response(GDBusConnection*, const char*, const char*, const char*, const char*, GVariant* parameters,
                  gpointer data) {
   auto* call = static_cast<PortalCall*>(data);
   guint32 response = 2;
   GVariant* results = nullptr;
   g_variant_get(parameters, "(u@a{sv})", &response, &results);
-  Picked picked = response == response_success ? picked_paths(results) : std::nullopt;
+  Picked picked = response == response_success ? portal_picked_paths(results) : std::nullopt;
   g_variant_unref(results);
   call->finish(std::optional<Picked>(std::in_place, std::move(picked)));
 }
@@ -145,7 +103,7 @@ void on_bus(GObject*, GAsyncResult* result, gpointer data) {
   const ChooserRequest& request = call->request;
   const char* method = request.action == ChooserAction::save ? "SaveFile" : "OpenFile";
   GVariant* parameters =
-      g_variant_new("(ss@a{sv})", call->parent.c_str(), request.title.c_str(), options_variant(request, token));
+      g_variant_new("(ss@a{sv})", call->parent.c_str(), request.title.c_str(), portal_options(request, token));
   g_dbus_connection_call(call->bus.get(), portal_name, portal_path, chooser_interface, method, parameters,
                          G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, on_called, call);
 }
