@@ -131,9 +131,11 @@ void RunningApplication::open_window(const context::WindowSettings& settings) {
   open->view = webview::create_webview(web_context_.get(), settings, page_scripts(open->state), channel);
   g_signal_connect(open->view, "load-changed", G_CALLBACK(on_load_changed), open.get());
   if (settings.dragDropEnabled) {
-    window::report_file_drops(GTK_WIDGET(open->view), [this](const std::vector<window::DroppedPath>& paths) {
+    auto report = [this, label = settings.label](const std::vector<window::DroppedPath>& paths) {
       if (handle_.fs_scope) window::allow_dropped_paths(*handle_.fs_scope, paths);
-    });
+      emit_to(label, std::string(window::text::drop_event), window::drop_event_payload(paths));
+    };
+    window::report_file_drops(GTK_WIDGET(open->view), std::move(report));
   }
   open->window = window::create_window(settings, context_.icon, GTK_WIDGET(open->view));
   g_signal_connect(open->window, "destroy", G_CALLBACK(on_destroy), open.get());

@@ -14,6 +14,8 @@ namespace shell::plugins {
 [[nodiscard]] std::unique_ptr<app::Plugin> make_deep_link_plugin();
 // Owns the runtime scope: empty at start, shared through the application handle.
 [[nodiscard]] std::unique_ptr<app::Plugin> make_fs_plugin();
+// Native file choosers and message dialogs; picked paths join the runtime scope. Defined with
+// the dialogs in plugins/dialog.
 [[nodiscard]] std::unique_ptr<app::Plugin> make_dialog_plugin();
 // JSON key-value stores below the data directory, as resources of the page; written on save, after
 // the autosave pause and when the application exits.
