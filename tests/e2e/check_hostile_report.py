@@ -48,10 +48,9 @@ def rejected(what, answer):
 if "error" in reports:
     fail("the page failed: " + reports["error"]["error"])
 
-attacks = phase("attacks")
-if attacks:
-    expect("the host answers before the attacks", attacks["first"], ALIVE)
-    deep = attacks["deep"]
+expect("the host answers before the attacks", phase("started").get("alive"), ALIVE)
+deep = phase("deep")
+if deep:
     print(f"deep nesting (the engine stringifies {deep['stringifyDepth']} levels at most):")
     for name in ["emitApi", "emitRelay", "titleApi", "titleRelay", "emitSchemeDeepest", "titleSchemeDeepest"]:
         rejected(name, deep[name]["answer"])
@@ -62,7 +61,8 @@ if attacks:
         fail(f"a deep body posted without the secret was accepted: {raw['answer']!r}")
     expect("the host answers after the deep POST", raw["alive"], ALIVE)
 
-    over = attacks["oversized"]
+over = phase("oversized")
+if over:
     print("oversized requests:")
     for name in ["jsonRelay", "jsonScheme"]:
         large = over[name]["large"]
@@ -79,7 +79,8 @@ if attacks:
     expect("the harmless call during the 512 MiB call", big["harmless"]["answer"], ALIVE)
     expect("the host answers after the 512 MiB call", big["alive"], ALIVE)
 
-    foreign = attacks["foreign"]
+foreign = phase("foreign")
+if foreign:
     for sent in foreign["answers"]:
         answer = sent["answer"]
         if answer.get("status") == 200 and not answer.get("rejected"):
@@ -153,11 +154,15 @@ if memory:
 claim = phase("claim-started")
 shell_claim = phase("shell-claim")
 if claim and shell_claim:
-    print(f"4 GiB claim: {claim['started']}; data segment grew by "
-          f"{(shell_claim['dataPeakKiB'] - shell_claim['dataBeforeKiB']) // 1024} MiB, "
-          f"resident peak {shell_claim['rssPeakKiB'] // 1024} MiB")
-    if "length" in claim["started"] and shell_claim["dataPeakKiB"] - shell_claim["dataBeforeKiB"] > 1024 * 1024:
-        fail("the host set aside memory for the whole 4 GiB that an upload claimed")
+    answer = reports.get("claim-answer", {}).get("answer")
+    reserved = (shell_claim["dataPeakKiB"] - shell_claim["dataBeforeKiB"]) // 1024
+    print(f"4 GiB claim: {claim['started']}, answered {answer!r} before the view left; data segment grew by "
+          f"{reserved} MiB, resident size by {(shell_claim['rssPeakKiB'] - shell_claim['rssBeforeKiB']) // 1024} MiB")
+    if "length" in claim["started"]:
+        if not shell_claim["arrived"] and not (answer and "err" in answer):
+            fail("the upload that claims 4 GiB neither reached the host nor was refused")
+        if reserved > 1024:
+            fail(f"the host set aside {reserved} MiB for an upload that claims 4 GiB")
 expect("the host answers after the pages away and the dropped uploads", phase("done").get("alive"), ALIVE)
 
 for failure in failures:

@@ -97,13 +97,20 @@ checks() {
   after="$(status_kib VmRSS)"
   shell_report "{\"phase\":\"shell-memory\",\"beforeKiB\":$before,\"peakKiB\":$peak,\"afterKiB\":$after}"
 
-  # One upload that claims 4 GiB: what the host sets aside is what arrived, not the claim.
-  local data_before data_peak=0 data rss_peak=0 rss
+  # One upload that claims 4 GiB: what the host sets aside is what arrived, not the claim. Read
+  # once the first chunks are in (or the host has answered the call), and half a second later.
+  local data_before rss_before data rss data_peak=0 rss_peak=0 arrived=""
   data_before="$(status_kib VmData)"
-  rss="$(status_kib VmRSS)"
+  rss_before="$(status_kib VmRSS)"
   note claim-go 1
   wait_for claim-started || return
-  for _ in $(seq 1 10); do
+  for _ in $(seq 1 150); do
+    rss="$(status_kib VmRSS)"
+    ((rss - rss_before >= 16 * 1024)) && { arrived=1; break; }
+    grep -q '"phase":"claim-answer"' "$PARCHMINT_E2E_REPORT" && break
+    sleep 0.1
+  done
+  for _ in 1 2 3 4 5 6; do
     data="$(status_kib VmData)"
     rss="$(status_kib VmRSS)"
     ((data > data_peak)) && data_peak="$data"
@@ -111,7 +118,7 @@ checks() {
     sleep 0.1
   done
   note claim-away 1
-  shell_report "{\"phase\":\"shell-claim\",\"dataBeforeKiB\":$data_before,\"dataPeakKiB\":$data_peak,\"rssPeakKiB\":$rss_peak}"
+  shell_report "{\"phase\":\"shell-claim\",\"arrived\":${arrived:-0},\"dataBeforeKiB\":$data_before,\"dataPeakKiB\":$data_peak,\"rssBeforeKiB\":$rss_before,\"rssPeakKiB\":$rss_peak}"
   wait_for done || return
 }
 
