@@ -129,9 +129,11 @@ leaving = {entry["index"]: entry["url"] for entry in repeated["leaving"]}
 for entry in repeated["inspected"]:
     page = entry.get("page") or {}
     url = page.get("url", "")
-    print(f"page away from the app ({entry['back']}): {json.dumps(page)}")
     if url.startswith("parchmint-app://localhost/"):
-        continue  # the engine refused the navigation (a data: URL): the app's page stayed
+        # The engine refused the navigation (a data: URL) or the page was too busy to leave in time.
+        print(f"the view stayed on the app's page {url} ({entry['back']})")
+        continue
+    print(f"page away from the app ({entry['back']}): {json.dumps(page)}")
     for key, wanted in [("global", "undefined"), ("ipc", "undefined"), ("ipcNamed", False)]:
         expect(f"{key} on {url}", page.get(key), wanted)
 if len(leaving) != 4:

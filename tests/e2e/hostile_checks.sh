@@ -65,8 +65,11 @@ checks() {
 
   "$drag_source" "file://$work/dropped" >"$work/drag_source.out" 2>"$work/drag_source.err" &
   local source_pid=$! source sx sy
-  source="$(xdotool search --sync --onlyvisible --name '^drag source$' | head -n1)"
-  xdotool windowmove --sync "$source" 1500 700 windowactivate --sync "$source"
+  source="$(timeout 20 xdotool search --sync --onlyvisible --name '^drag source$' | head -n1)"
+  [[ -n "$source" ]] || { fail "the drag source program shows no window"; return 1; }
+  xdotool windowmove "$source" 1500 700
+  timeout 10 xdotool windowactivate --sync "$source" || true
+  sleep 0.3
   read -r sx sy <<<"$(window_origin "$source")"
   drag $((sx + 100)) $((sy + 100)) $((x + 500)) $((y + 450))
   for _ in $(seq 1 50); do kill -0 "$source_pid" 2>/dev/null || break; sleep 0.1; done
