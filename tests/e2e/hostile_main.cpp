@@ -16,7 +16,7 @@
 #include <string>
 #include <variant>
 
-#include "e2e/parchmint_hostile_assets.h"
+#include "e2e/fixture_assets.h"
 #include "shell/gobject_ptr.h"
 #include "twin_host.h"
 

@@ -14,7 +14,8 @@ namespace shell::plugins {
 // Owns the runtime scope: empty at start, shared through the application handle.
 [[nodiscard]] std::unique_ptr<app::Plugin> make_fs_plugin();
 [[nodiscard]] std::unique_ptr<app::Plugin> make_dialog_plugin();
-// Writes its open stores out when the application exits.
+// JSON key-value stores below the data directory, as resources of the page; written on save, after
+// the autosave pause and when the application exits.
 [[nodiscard]] std::unique_ptr<app::Plugin> make_store_plugin();
 // With interception on, adds the link-click script to every page.
 [[nodiscard]] std::unique_ptr<app::Plugin> make_opener_plugin(bool intercept_link_clicks);
