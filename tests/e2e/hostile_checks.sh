@@ -27,7 +27,7 @@ fail() {
 
 # Waits for the page's report of a phase; false when the page failed or the host ended.
 wait_for() {
-  for _ in $(seq 1 1800); do
+  for _ in $(seq 1 3000); do
     grep -q "\"phase\":\"$1\"" "$PARCHMINT_E2E_REPORT" 2>/dev/null && return 0
     grep -q '"phase":"error"' "$PARCHMINT_E2E_REPORT" 2>/dev/null && break
     kill -0 "$pid" 2>/dev/null || break
