@@ -5,6 +5,8 @@ Prints what was measured (rejection texts, finish times, memory) and a FAIL line
 import json
 import sys
 
+from page_reports import expect, failures, finish
+
 reports, repeated = {}, {"inspected": [], "leaving": []}
 try:
     with open(sys.argv[1]) as file:
@@ -17,18 +19,11 @@ for line in lines:
         repeated[entry["phase"]].append(entry)
     else:
         reports[entry.get("phase")] = entry
-failures = []
-MiB = 1024 * 1024
 ALIVE = {"ok": "Parchmint"}
 
 
 def fail(text):
     failures.append(text)
-
-
-def expect(what, got, wanted):
-    if got != wanted:
-        fail(f"{what}: got {got!r}, wanted {wanted!r}")
 
 
 def phase(name):
@@ -167,6 +162,4 @@ if claim and shell_claim:
             fail(f"the host set aside {reserved} MiB for an upload that claims 4 GiB")
 expect("the host answers after the pages away and the dropped uploads", phase("done").get("alive"), ALIVE)
 
-for failure in failures:
-    print("FAIL", failure)
-sys.exit(1 if failures else 0)
+finish()

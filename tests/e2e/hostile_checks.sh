@@ -17,13 +17,9 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 note() { printf '%s\n' "$2" >"$work/notes/$1"; }
 note files "$work/files"
 note dropped-folder "$work/dropped"
+source "$here/script_helpers.sh"
 "$program" 2>"$work/stderr" &
 pid=$!
-status=0
-fail() {
-  echo "FAIL $*" >&2
-  status=1
-}
 
 # Waits for the page's report of a phase; false when the page failed or the host ended.
 wait_for() {
