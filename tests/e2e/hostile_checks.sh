@@ -4,9 +4,10 @@
 # a drop from another program, and readings of the host's memory. Its findings join the page's in
 # the report, which check_hostile_report.py judges; then the window is closed the way a user does.
 set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$here/script_helpers.sh"
 program="$1"
 drag_source="$2"
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/notes" "$work/files" "$work/dropped"
@@ -17,7 +18,6 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 note() { printf '%s\n' "$2" >"$work/notes/$1"; }
 note files "$work/files"
 note dropped-folder "$work/dropped"
-source "$here/script_helpers.sh"
 "$program" 2>"$work/stderr" &
 pid=$!
 
