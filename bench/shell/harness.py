@@ -96,6 +96,12 @@ def figures(side, mode, run):
                 raise RuntimeError(f"{side}: payload arrived damaged: {r}")
         best = max(report["runs"], key=lambda r: r["mb_per_s"])
         out["payload_mb_s"] = best["mb_per_s"]
+        if "during_upload" in report:
+            during = report["during_upload"]
+            if not during["before_upload_ended"]:
+                raise RuntimeError(f"{side}: a call waited for the upload to end: {during}")
+            out["call_during_upload_ms"] = during["call_ms"]
+            out["upload_512mib_ms"] = during["upload_ms"]
         if side == "bare":
             out["payload_best_config"] = f'{best["chunk_kib"]} KiB x {best["inflight"]}'
             out["payload_configs"] = {f'{r["chunk_kib"]}x{r["inflight"]}': r["mb_per_s"] for r in report["runs"]}
@@ -170,7 +176,7 @@ def main():
                          "bare_best": bare_best, "product_best": product_best, "best_value": best_value}
         print(f"  {key:13} bare {bare:10.1f}  product {product:10.1f}  {shown}  {'ok' if ok else 'MISSED'}"
               f"   (best rounds: {bare_best:.1f} vs {product_best:.1f}, {best_value:.3f})")
-    for key in ("scheme_rtt_us", "relay_rtt_us", "gated_rtt_us"):
+    for key in ("scheme_rtt_us", "relay_rtt_us", "gated_rtt_us", "call_during_upload_ms", "upload_512mib_ms"):
         for side in ("bare", "product"):
             if median(side, key) is not None:
                 print(f"  {key:13} {side} {median(side, key):.1f}")

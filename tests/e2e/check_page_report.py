@@ -63,10 +63,10 @@ if navigated is None:
     failures.append("the page never came back from the page of another origin")
 else:
     away = navigated["navigated"]
-    expect("the page navigated to has the global API", away["hasGlobal"], True)
+    expect("the page navigated to has no global API", away["hasGlobal"], False)
     expect("the page navigated to has no relay", away["relayTakes"], False)
     for name in ["plugin:app|name", "plugin:window|maximize", "e2e_report", "prepare_pdf_save_transaction"]:
-        expect(f"{name} from a page the view navigated to", away[name], {"err": acl(name)})
+        expect(f"{name} from a page the view navigated to", away[name], {"rejected": "1", "body": json.dumps(acl(name))})
 
 # The page paints its body rgb(20, 120, 200): the middle of the screen shows it.
 pixel = subprocess.run(["convert", screenshot, "-crop", "1x1+960+600", "-format", "%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]", "info:"],

@@ -130,8 +130,22 @@
         const run = await timed(() => product.invoke('bench_sink', bytes), size);
         result.runs.push(run);
       }
+      result.during_upload = await callDuringUpload();
     }
     return result;
+  }
+
+  // A harmless call sent once a 512 MiB upload is under way: the loop keeps answering it.
+  async function callDuringUpload() {
+    const big = makePayload(512 * MiB);
+    const start = now();
+    const upload = product.invoke('bench_sink', big).then(() => now() - start);
+    await sleep(100);
+    const sent = now();
+    await product.invoke('plugin:app|version', {});
+    const answered = now();
+    const uploadMs = await upload;
+    return { upload_ms: uploadMs, call_ms: answered - sent, answered_at_ms: answered - start, before_upload_ended: answered - start < uploadMs };
   }
 
   async function assetsMode() {

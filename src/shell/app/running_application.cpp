@@ -50,6 +50,7 @@ RunningApplication::RunningApplication(context::ApplicationContext context,
 
 RunningApplication::~RunningApplication() {
   *anchor_ = nullptr;
+  if (idle_uploads_timer_) g_source_remove(idle_uploads_timer_);
   for (auto& open : windows_) disconnect(*open);
 }
 
@@ -78,6 +79,7 @@ std::expected<int, std::string> RunningApplication::run() {
   }
   if (!failure_ && !exit_requested_) {
     g_idle_add_full(G_PRIORITY_DEFAULT, open_windows_then_setup, this, nullptr);
+    idle_uploads_timer_ = g_timeout_add_seconds(5, drop_idle_uploads, this);
     loop_running_ = true;
     gtk_main();
     loop_running_ = false;
@@ -107,10 +109,10 @@ gboolean RunningApplication::open_windows_then_setup(gpointer self) {
 
 std::vector<std::string> RunningApplication::page_scripts(const bridge::ViewState& state) const {
   std::vector<std::string> scripts;
-  // The bridge is a function expression; the view's secret goes in as its argument, so it stays
-  // inside the bridge's closure and never becomes visible to the page.
+  // The bridge is a function expression called with the view's labels; its document's secret
+  // comes from the relay while the document starts, before any page script exists.
   nlohmann::json labels = {{"window", state.window_label}, {"webview", state.webview_label}};
-  scripts.push_back(script_text(scripts::ipc_bridge()) + "(" + nlohmann::json(state.token).dump() + "," + labels.dump() + ");");
+  scripts.push_back(script_text(scripts::ipc_bridge()) + "(" + labels.dump() + ");");
   for (const auto& module : modules_) {
     if (auto script = module->page_script(); !script.empty()) scripts.push_back(script_text(script));
   }
@@ -125,8 +127,8 @@ void RunningApplication::open_window(const context::WindowSettings& settings) {
   open->owner = this;
   open->state.window_label = settings.label;
   open->state.webview_label = settings.label;
-  open->state.token = bridge::new_view_token();
-  webview::MessageChannel channel{script_text(scripts::ipc_relay()), G_CALLBACK(on_ipc_message), open.get()};
+  webview::MessageChannel channel{script_text(scripts::ipc_relay()), G_CALLBACK(on_ipc_message),
+                                  G_CALLBACK(on_document_token), open.get()};
   open->view = webview::create_webview(web_context_.get(), settings, page_scripts(open->state), channel);
   g_signal_connect(open->view, "load-changed", G_CALLBACK(on_load_changed), open.get());
   if (settings.dragDropEnabled) {
@@ -141,10 +143,10 @@ void RunningApplication::open_window(const context::WindowSettings& settings) {
 
 void RunningApplication::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer entry) {
   if (event != WEBKIT_LOAD_COMMITTED) return;
-  // A new document: the old one's listeners and half-sent payloads go with it.
+  // A new document: the old one's listeners, secret, half-sent payloads and open handles go with it.
   auto* open = static_cast<OpenWindow*>(entry);
   open->owner->events_->forget_webview(open->state.webview_label);
-  open->state.uploads.clear();
+  open->state.forget_document();
   if (open->owner->handle_.resources) open->owner->handle_.resources->close_owned_by(open->state.webview_label);
 }
 
@@ -185,6 +187,21 @@ gboolean RunningApplication::on_ipc_message(WebKitUserContentManager*, JSCValue*
   bridge::serve_ipc_message(open->view, message, reply, open->state, app.handle_,
                             [&app](ipc::CommandCall& call, const gate::Caller& caller) { app.dispatch(call, caller); });
   return TRUE;
+}
+
+gboolean RunningApplication::on_document_token(WebKitUserContentManager*, JSCValue* token,
+                                               WebKitScriptMessageReply* reply, gpointer entry) {
+  auto* open = static_cast<OpenWindow*>(entry);
+  bridge::register_document_token(open->view, token, open->state);
+  auto none = GObjectPtr<JSCValue>::adopt(jsc_value_new_null(jsc_value_get_context(token)));
+  webkit_script_message_reply_return_value(reply, none.get());
+  return TRUE;
+}
+
+gboolean RunningApplication::drop_idle_uploads(gpointer self) {
+  auto now = bridge::UploadAssembler::Clock::now();
+  for (const auto& open : static_cast<RunningApplication*>(self)->windows_) open->state.uploads.drop_idle(now);
+  return G_SOURCE_CONTINUE;
 }
 
 void RunningApplication::dispatch(ipc::CommandCall& call, const gate::Caller& caller) {

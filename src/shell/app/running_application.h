@@ -51,6 +51,9 @@ class RunningApplication final : public Runtime {
   static void serve_request(WebKitURISchemeRequest* request, gpointer self);
   static gboolean on_ipc_message(WebKitUserContentManager* content, JSCValue* message,
                                  WebKitScriptMessageReply* reply, gpointer entry);
+  static gboolean on_document_token(WebKitUserContentManager* content, JSCValue* token,
+                                    WebKitScriptMessageReply* reply, gpointer entry);
+  static gboolean drop_idle_uploads(gpointer self);
   static gboolean open_windows_then_setup(gpointer self);
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer entry);
   static void on_destroy(GtkWidget* widget, gpointer entry);
@@ -60,6 +63,7 @@ class RunningApplication final : public Runtime {
   void dispatch(ipc::CommandCall& call, const gate::Caller& caller);
   static void disconnect(OpenWindow& open);
   std::vector<std::string> page_scripts(const bridge::ViewState& state) const;
+  guint idle_uploads_timer_ = 0;
   void post_event(std::optional<std::string> target, std::string event, nlohmann::json payload);
 
   context::ApplicationContext context_;

@@ -7,8 +7,8 @@
 
 #include <libsoup/soup.h>
 
-#include "shell/acl/texts.h"
 #include "shell/bridge/ipc_request.h"
+#include "shell/bridge/page_json.h"
 #include "shell/bridge/reply_on_main.h"
 #include "shell/gobject_ptr.h"
 #include "shell/webview/app_scheme.h"
@@ -17,23 +17,30 @@ namespace shell::bridge {
 
 namespace {
 
-// The answer as the POST's response: its JSON as the body, a header marking a rejection.
+// The POST's response: JSON, or the bytes of a byte answer; a header marks a rejection.
 void finish(GObjectPtr<WebKitURISchemeRequest>& request, ipc::Answer answer) {
   bool rejected = !answer.has_value();
-  const nlohmann::json& value = rejected ? answer.error() : *answer;
-  auto* text = new std::string(value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-  GBytesPtr bytes(g_bytes_new_with_free_func(text->data(), text->size(),
-                                             [](gpointer owned) { delete static_cast<std::string*>(owned); }, text));
+  auto* owned = new ipc::Bytes;
+  const char* type = "application/octet-stream";
+  if (!rejected && std::holds_alternative<ipc::Bytes>(*answer)) {
+    *owned = std::move(std::get<ipc::Bytes>(*answer));
+  } else {
+    const nlohmann::json& value = rejected ? answer.error() : std::get<nlohmann::json>(*answer);
+    std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    owned->assign(text.begin(), text.end());
+    type = "application/json";
+  }
+  GBytesPtr bytes(g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                             [](gpointer data) { delete static_cast<ipc::Bytes*>(data); }, owned));
   auto length = static_cast<gint64>(g_bytes_get_size(bytes.get()));
   auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
   auto reply = GObjectPtr<WebKitURISchemeResponse>::adopt(webkit_uri_scheme_response_new(stream.get(), length));
   webkit_uri_scheme_response_set_status(reply.get(), 200, nullptr);
-  webkit_uri_scheme_response_set_content_type(reply.get(), "application/json");
-  if (rejected) {
-    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    soup_message_headers_append(headers, rejected_header, "1");
-    webkit_uri_scheme_response_set_http_headers(reply.get(), headers);  // takes the headers over
-  }
+  webkit_uri_scheme_response_set_content_type(reply.get(), type);
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", type);
+  if (rejected) soup_message_headers_append(headers, rejected_header, "1");
+  webkit_uri_scheme_response_set_http_headers(reply.get(), headers);  // takes the headers over
   webkit_uri_scheme_request_finish_with_response(request.get(), reply.get());
 }
 
@@ -43,8 +50,12 @@ ipc::ReplyChannel reply_channel(WebKitURISchemeRequest* request) {
 
 void answer_now(WebKitURISchemeRequest* request, ipc::Answer answer) {
   ipc::ReplyChannel channel = reply_channel(request);
-  if (answer) return channel.resolve(std::move(*answer));
-  channel.reject(std::move(answer.error()));
+  if (!answer) return channel.reject(std::move(answer.error()));
+  std::visit([&channel](auto& value) { channel.resolve(std::move(value)); }, *answer);
+}
+
+void refuse_now(WebKitURISchemeRequest* request, std::string_view why) {
+  answer_now(request, std::unexpected(nlohmann::json(why)));
 }
 
 std::string_view header(SoupMessageHeaders* headers, const char* name) {
@@ -52,38 +63,104 @@ std::string_view header(SoupMessageHeaders* headers, const char* name) {
   return value ? std::string_view(value) : std::string_view();
 }
 
-// Local only when the requesting document's origin, the view's current page and the bridge's
-// secret agree; a subframe, another origin or a page the view navigated to fails one of them.
-// The engine sets Origin on cross-origin requests and leaves it out on same-origin ones, whose
-// origin is then the request URL's own.
+// Local only when the requesting document's origin, the view's current page and the secret of
+// that page's document agree; a subframe, another origin or a page the view navigated to fails
+// one of them. The engine sets Origin on cross-origin requests and leaves it out on same-origin
+// ones, whose origin is then the request URL's own.
 acl::CallOrigin call_origin(WebKitURISchemeRequest* request, const ViewState* view, SoupMessageHeaders* headers) {
   std::string_view origin = header(headers, "Origin");
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   bool from_app_origin = origin.empty() ? (uri && webview::is_app_url(uri)) : origin == webview::app_origin;
   const char* page = webkit_web_view_get_uri(webkit_uri_scheme_request_get_web_view(request));
   std::string_view page_url = page ? page : "";
-  if (view && from_app_origin && webview::is_app_url(page_url) && header(headers, token_header) == view->token) {
+  if (view && !view->token.empty() && from_app_origin && webview::is_app_url(page_url) &&
+      header(headers, token_header) == view->token) {
     return acl::CallOrigin::local();
   }
   return acl::CallOrigin::remote(std::string(origin.empty() ? page_url : origin));
 }
 
-// The body has no known length: read until the stream ends (or runs past `limit`). The reads go
-// through a small buffer that stays in the cache, so `into` is written once and never zero-filled.
-bool read_body(WebKitURISchemeRequest* request, ipc::Bytes& into, std::size_t limit) {
-  auto body = GObjectPtr<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
-  if (!body) return true;
+// Reads the whole body, refusing one longer than `limit` as soon as it is. The engine hands the
+// body over from memory, and the limit keeps each read to one chunk of the bridge, so the main
+// loop is never held for longer than copying that much.
+std::expected<ipc::Bytes, std::string_view> read_body(WebKitURISchemeRequest* request, std::size_t limit) {
+  ipc::Bytes body;
+  auto stream = GObjectPtr<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
+  if (!stream) return body;
   static std::array<std::uint8_t, 256 * 1024> block;  // main thread only
-  std::size_t start = into.size();
-  while (into.size() - start <= limit) {
+  while (true) {
     GError* raw = nullptr;
-    gssize got = g_input_stream_read(body.get(), block.data(), block.size(), nullptr, &raw);
+    gssize got = g_input_stream_read(stream.get(), block.data(), block.size(), nullptr, &raw);
     GErrorPtr error(raw);
-    if (got < 0) return false;
-    if (got == 0) break;
-    into.insert(into.end(), block.data(), block.data() + got);
+    if (got < 0) return std::unexpected(text::unreadable);
+    if (got == 0) return body;
+    if (body.size() + static_cast<std::size_t>(got) > limit) return std::unexpected(upload_text::too_large);
+    body.insert(body.end(), block.data(), block.data() + got);
   }
-  return true;
+}
+
+std::expected<nlohmann::json, std::string_view> page_json(std::string_view text) {
+  auto parsed = parse_page_json(text);
+  if (!parsed) return std::unexpected(page_json_sentence(parsed.error()));
+  return std::move(*parsed);
+}
+
+// The JSON arguments that came beside a byte payload; null when none came.
+std::expected<nlohmann::json, std::string_view> byte_args(SoupMessageHeaders* headers) {
+  std::string encoded(header(headers, args_header));
+  if (encoded.empty()) return nlohmann::json(nullptr);
+  GCharPtr decoded(g_uri_unescape_string(encoded.c_str(), nullptr));
+  if (!decoded) return std::unexpected(text::bad_request);
+  return page_json(decoded.get());
+}
+
+void serve_chunk(WebKitURISchemeRequest* request, ViewState& view, const ChunkRequest& chunk) {
+  auto now = UploadAssembler::Clock::now();
+  if (auto admitted = view.uploads.admit(chunk.upload, chunk.offset, chunk.total, max_page_message_size, now);
+      !admitted) {
+    return refuse_now(request, admitted.error());
+  }
+  auto body = read_body(request, max_page_message_size);
+  if (!body) return refuse_now(request, body.error());
+  auto added = view.uploads.add(chunk.upload, chunk.offset, chunk.total, std::move(*body), now);
+  if (!added) return refuse_now(request, added.error());
+  answer_now(request, nlohmann::json(nullptr));
+}
+
+void serve_download(WebKitURISchemeRequest* request, ViewState& view, const DownloadRequest& download) {
+  auto bytes = view.downloads->take(download.id);
+  if (!bytes) return refuse_now(request, upload_text::unknown);
+  answer_now(request, std::move(*bytes));
+}
+
+// The payload of a call from the bridge: an upload it finished, bytes, or JSON.
+std::expected<void, std::string_view> take_payload(WebKitURISchemeRequest* request, ViewState& view,
+                                                   SoupMessageHeaders* headers, ipc::CommandCall& call) {
+  std::string_view upload = header(headers, upload_header);
+  bool bytes = header(headers, "Content-Type").starts_with(bytes_content_type);
+  if (!upload.empty() || bytes) {
+    auto args = byte_args(headers);
+    if (!args) return std::unexpected(args.error());
+    call.byte_args = std::move(*args);
+  }
+  if (!upload.empty()) {
+    auto id = parse_decimal(upload);
+    if (!id) return std::unexpected(upload_text::unknown);
+    auto taken = view.uploads.take(*id);
+    if (!taken) return std::unexpected(taken.error());
+    call.payload = std::move(*taken);
+    return {};
+  }
+  auto body = read_body(request, max_page_message_size);
+  if (!body) return std::unexpected(body.error());
+  if (bytes) {
+    call.payload = std::move(*body);
+    return {};
+  }
+  auto json = page_json(std::string_view(reinterpret_cast<const char*>(body->data()), body->size()));
+  if (!json) return std::unexpected(json.error());
+  call.payload = std::move(*json);
+  return {};
 }
 
 }  // namespace
@@ -92,44 +169,21 @@ void serve_ipc_request(WebKitURISchemeRequest* request, ViewState* view, const A
                        const Dispatch& dispatch) {
   auto parsed = parse_ipc_path(webkit_uri_scheme_request_get_path(request));
   const char* method = webkit_uri_scheme_request_get_http_method(request);
-  if (!parsed || !method || std::strcmp(method, "POST") != 0) {
-    return answer_now(request, std::unexpected(nlohmann::json(text::bad_request)));
-  }
+  if (!parsed || !method || std::strcmp(method, "POST") != 0) return refuse_now(request, text::bad_request);
   SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
   acl::CallOrigin origin = call_origin(request, view, headers);
   bool local = origin.kind == acl::CallOrigin::Kind::local;
 
-  if (auto* chunk = std::get_if<ChunkRequest>(&*parsed)) {
-    if (!local) return answer_now(request, std::unexpected(nlohmann::json(text::refused_chunk)));
-    auto added = view->uploads.add(chunk->upload, chunk->offset, chunk->total,
-                                   [request](ipc::Bytes& into, std::size_t limit) { return read_body(request, into, limit); });
-    if (!added) return answer_now(request, std::unexpected(nlohmann::json(added.error())));
-    return answer_now(request, nlohmann::json(nullptr));
+  // Nothing but the bridge of the view's current document knows its secret, so a body is read
+  // only for that bridge's own requests: another sender's body is never touched.
+  if (!std::holds_alternative<CallRequest>(*parsed)) {
+    if (!local) return refuse_now(request, text::refused_chunk);
+    if (auto* chunk = std::get_if<ChunkRequest>(&*parsed)) return serve_chunk(request, *view, *chunk);
+    return serve_download(request, *view, std::get<DownloadRequest>(*parsed));
   }
-
   ipc::CommandCall call{std::get<CallRequest>(std::move(*parsed)).name, nlohmann::json(), reply_channel(request), app};
-  // Nothing but the bridge knows the token, and the bridge never sends a Blob, so a body is read
-  // only for the bridge's own requests: another sender's body is never touched.
   if (local) {
-    std::string_view upload = header(headers, upload_header);
-    if (!upload.empty()) {
-      auto id = parse_decimal(upload);
-      if (!id) return call.reply.reject(upload_text::unknown);
-      auto bytes = view->uploads.take(*id);
-      if (!bytes) return call.reply.reject(bytes.error());
-      call.payload = std::move(*bytes);
-    } else {
-      ipc::Bytes body;
-      if (!read_body(request, body, UploadAssembler::max_payload)) return call.reply.reject(text::unreadable);
-      if (body.size() > UploadAssembler::max_payload) return call.reply.reject(upload_text::too_large);
-      if (header(headers, "Content-Type").starts_with(bytes_content_type)) {
-        call.payload = std::move(body);
-      } else {
-        auto json = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
-        if (json.is_discarded()) return call.reply.reject(text::bad_json);
-        call.payload = std::move(json);
-      }
-    }
+    if (auto taken = take_payload(request, *view, headers, call); !taken) return call.reply.reject(taken.error());
   }
   gate::Caller caller{view ? view->window_label : std::string(), view ? view->webview_label : std::string(),
                       std::move(origin)};

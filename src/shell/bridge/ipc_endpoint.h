@@ -13,10 +13,10 @@ namespace shell::bridge {
 
 namespace text {
 inline constexpr std::string_view bad_request = "malformed IPC request";
-inline constexpr std::string_view bad_json = "IPC payload is not valid JSON";
 inline constexpr std::string_view unreadable = upload_text::unreadable;
 inline constexpr std::string_view refused_chunk = "IPC payload refused";
 inline constexpr std::string_view no_answer = "the command ended without an answer";
+inline constexpr std::string_view download_full = "too many IPC answers waiting to be fetched";
 }  // namespace text
 
 using Dispatch = std::function<void(ipc::CommandCall& call, const gate::Caller& caller)>;

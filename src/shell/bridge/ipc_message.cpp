@@ -4,15 +4,38 @@
 
 namespace shell::bridge {
 
+namespace {
+
+MessageError message_error(PageJsonError error) {
+  switch (error) {
+    case PageJsonError::too_deep: return MessageError::too_deep;
+    case PageJsonError::too_large: return MessageError::too_large;
+    case PageJsonError::not_json: break;
+  }
+  return MessageError::not_json;
+}
+
+}  // namespace
+
+std::string_view message_error_sentence(MessageError error) {
+  switch (error) {
+    case MessageError::bad_shape: return "malformed IPC request";
+    case MessageError::too_deep: return page_json_sentence(PageJsonError::too_deep);
+    case MessageError::too_large: return page_json_sentence(PageJsonError::too_large);
+    case MessageError::not_json: break;
+  }
+  return page_json_sentence(PageJsonError::not_json);
+}
+
 std::expected<MessageCall, MessageError> parse_ipc_message(std::string_view text) {
-  auto message = nlohmann::json::parse(text, nullptr, false);
-  if (message.is_discarded()) return std::unexpected(MessageError::not_json);
-  if (!message.is_array() || message.size() != 2 || !message[0].is_string()) {
+  auto message = parse_page_json(text);
+  if (!message) return std::unexpected(message_error(message.error()));
+  if (!message->is_array() || message->size() != 2 || !(*message)[0].is_string()) {
     return std::unexpected(MessageError::bad_shape);
   }
-  auto& name = message[0].get_ref<std::string&>();
+  auto& name = (*message)[0].get_ref<std::string&>();
   if (name.empty()) return std::unexpected(MessageError::bad_shape);
-  return MessageCall{std::move(name), std::move(message[1])};
+  return MessageCall{std::move(name), std::move((*message)[1])};
 }
 
 }  // namespace shell::bridge

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "shell/bridge/page_json.h"
+
 namespace shell::bridge {
 
 struct MessageCall {
@@ -19,7 +21,12 @@ struct MessageCall {
 enum class MessageError : std::uint8_t {
   not_json,   // the text does not parse
   bad_shape,  // not an array of a non-empty name and one value
+  too_deep,   // nested past what page JSON may be
+  too_large,  // longer than one message may be
 };
+
+// The sentence the page's promise is rejected with.
+[[nodiscard]] std::string_view message_error_sentence(MessageError error);
 
 [[nodiscard]] std::expected<MessageCall, MessageError> parse_ipc_message(std::string_view text);
 

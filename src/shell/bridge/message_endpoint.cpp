@@ -21,16 +21,32 @@ using ReplyPtr = std::unique_ptr<WebKitScriptMessageReply, ReplyUnref>;
 struct MessageReply {
   ReplyPtr reply;
   GObjectPtr<JSCContext> context;
+  std::weak_ptr<Downloads> downloads;
 };
 
-// The relay hands the text on as it is: "+" and the value, or "-" and the rejection value.
-void return_reply(MessageReply& reply, ipc::Answer answer) {
-  bool rejected = !answer.has_value();
-  const nlohmann::json& value = rejected ? answer.error() : *answer;
-  std::string text = rejected ? "-" : "+";
-  text += value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+void return_text(MessageReply& reply, const std::string& text) {
   auto returned = GObjectPtr<JSCValue>::adopt(jsc_value_new_string(reply.context.get(), text.c_str()));
   webkit_script_message_reply_return_value(reply.reply.get(), returned.get());
+}
+
+std::string json_text(const nlohmann::json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// The relay hands the text on as it is: "+" and the value, "-" and the rejection value, or "="
+// and the id under which the bridge fetches a byte answer.
+void return_reply(MessageReply& reply, ipc::Answer answer) {
+  if (!answer) return return_text(reply, "-" + json_text(answer.error()));
+  if (auto* value = std::get_if<nlohmann::json>(&*answer)) return return_text(reply, "+" + json_text(*value));
+  auto downloads = reply.downloads.lock();
+  std::uint64_t id = downloads ? downloads->put(std::move(std::get<ipc::Bytes>(*answer))) : 0;
+  if (id == 0) return return_text(reply, "-" + json_text(text::download_full));
+  return_text(reply, "=" + std::to_string(id));
+}
+
+std::string_view page_url(WebKitWebView* view) {
+  const char* page = webkit_web_view_get_uri(view);
+  return page ? page : "";
 }
 
 }  // namespace
@@ -39,26 +55,31 @@ void serve_ipc_message(WebKitWebView* view, JSCValue* message, WebKitScriptMessa
                        const AppHandle& app, const Dispatch& dispatch) {
   ipc::ReplyChannel channel = reply_on_main(
       MessageReply{ReplyPtr(webkit_script_message_reply_ref(reply)),
-                   GObjectPtr<JSCContext>::retain(jsc_value_get_context(message))},
+                   GObjectPtr<JSCContext>::retain(jsc_value_get_context(message)), state.downloads},
       return_reply);
   // Only the app's own pages have a relay, but the view may have moved on to another page since
   // the message was sent: a call counts as local only while the view still shows our origin.
-  const char* page = webkit_web_view_get_uri(view);
-  std::string_view page_url = page ? page : "";
-  bool local = webview::is_app_url(page_url);
+  std::string_view page = page_url(view);
+  bool local = webview::is_app_url(page);
   ipc::CommandCall call{std::string(), nlohmann::json(), std::move(channel), app};
   if (!jsc_value_is_string(message)) return call.reply.reject(text::bad_request);
   GBytesPtr body(jsc_value_to_string_as_bytes(message));
   gsize size = 0;
   const auto* data = body ? static_cast<const char*>(g_bytes_get_data(body.get(), &size)) : nullptr;
   auto parsed = parse_ipc_message(std::string_view(data ? data : "", data ? size : 0));
-  if (!parsed) return call.reply.reject(parsed.error() == MessageError::not_json ? text::bad_json : text::bad_request);
+  if (!parsed) return call.reply.reject(message_error_sentence(parsed.error()));
   call.name = std::move(parsed->name);
   // A remote caller is refused by the gate whatever it sent: its arguments go no further.
   if (local) call.payload = std::move(parsed->args);
   gate::Caller caller{state.window_label, state.webview_label,
-                      local ? acl::CallOrigin::local() : acl::CallOrigin::remote(std::string(page_url))};
+                      local ? acl::CallOrigin::local() : acl::CallOrigin::remote(std::string(page))};
   dispatch(call, caller);
+}
+
+void register_document_token(WebKitWebView* view, JSCValue* message, ViewState& state) {
+  if (!webview::is_app_url(page_url(view)) || !jsc_value_is_string(message)) return;
+  GCharPtr token(jsc_value_to_string(message));
+  state.register_token(token ? token.get() : "");
 }
 
 }  // namespace shell::bridge

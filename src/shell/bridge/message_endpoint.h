@@ -1,6 +1,7 @@
 #pragma once
 // The JSON calls of the page bridge: a message from the relay becomes a command call, and the
-// answer goes back as the message's reply. Byte payloads stay on the scheme endpoint.
+// answer goes back as the message's reply. Byte payloads stay on the scheme endpoint; a byte
+// answer waits there until the bridge fetches it.
 
 #include "shell/bridge/ipc_endpoint.h"
 
@@ -11,5 +12,8 @@ namespace shell::bridge {
 // may come later from any thread.
 void serve_ipc_message(WebKitWebView* view, JSCValue* message, WebKitScriptMessageReply* reply, ViewState& state,
                        const AppHandle& app, const Dispatch& dispatch);
+
+// The relay of a new document registers the secret it made for that document's bridge.
+void register_document_token(WebKitWebView* view, JSCValue* message, ViewState& state);
 
 }  // namespace shell::bridge

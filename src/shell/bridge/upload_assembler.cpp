@@ -1,69 +1,104 @@
 #include "shell/bridge/upload_assembler.h"
 
+#include <malloc.h>
+
+#include <iterator>
 #include <utility>
 
 namespace shell::bridge {
 
-std::expected<void, std::string_view> UploadAssembler::add(std::uint64_t upload, std::uint64_t offset,
-                                                           std::uint64_t total, const ChunkReader& read) {
-  if (total > max_payload) return std::unexpected(upload_text::too_large);
+namespace {
+
+// Large freed buffers can stay in the allocator's arenas; an abandoned transfer gives them back.
+void return_freed_memory() { malloc_trim(0); }
+
+}  // namespace
+
+std::expected<void, std::string_view> UploadAssembler::fail(Uploads::iterator upload, std::string_view why) {
+  erase(upload);
+  return std::unexpected(why);
+}
+
+void UploadAssembler::erase(Uploads::iterator upload) {
+  held_ -= upload->second.held;
+  uploads_.erase(upload);
+}
+
+std::expected<void, std::string_view> UploadAssembler::admit(std::uint64_t upload, std::uint64_t offset,
+                                                             std::uint64_t total, std::size_t size,
+                                                             Clock::time_point now) {
+  if (total > max_payload || total > max_held_bytes) return std::unexpected(upload_text::too_large);
   auto found = uploads_.find(upload);
   if (found == uploads_.end()) {
     if (uploads_.size() >= max_open_uploads) return std::unexpected(upload_text::too_many);
-    found = uploads_.emplace(upload, Upload{}).first;
-    found->second.total = total;
-    found->second.bytes.reserve(total);
+    found = uploads_.emplace(upload, Upload{total, 0, 0, {}, {}, now}).first;
   }
-  Upload& target = found->second;
-  auto fail = [&](std::string_view why) -> std::expected<void, std::string_view> {
-    uploads_.erase(found);
-    return std::unexpected(why);
-  };
-  std::uint64_t received = target.bytes.size();
-  if (total != target.total || offset > total || offset < received) return fail(upload_text::bad_chunk);
-  const std::size_t room = total - offset;
-  if (offset > received) {
-    // Held back until the bytes before it arrive; overlapping chunks are a broken upload.
-    ipc::Bytes chunk;
-    if (!read(chunk, room)) return fail(upload_text::unreadable);
-    if (chunk.empty() || chunk.size() > room) return fail(upload_text::bad_chunk);
-    auto next = target.ahead.lower_bound(offset);
-    if (next != target.ahead.end() && next->first < offset + chunk.size()) return fail(upload_text::bad_chunk);
-    if (next != target.ahead.begin()) {
-      auto before = std::prev(next);
-      if (before->first + before->second.size() > offset) return fail(upload_text::bad_chunk);
-    }
-    target.ahead.emplace(offset, std::move(chunk));
-    return {};
-  }
-  if (!read(target.bytes, room)) return fail(upload_text::unreadable);
-  if (target.bytes.size() == received || target.bytes.size() > total) return fail(upload_text::bad_chunk);
-  while (!target.ahead.empty() && target.ahead.begin()->first == target.bytes.size()) {
-    auto node = target.ahead.extract(target.ahead.begin());
-    target.bytes.insert(target.bytes.end(), node.mapped().begin(), node.mapped().end());
-  }
-  if (!target.ahead.empty() && target.ahead.begin()->first < target.bytes.size()) return fail(upload_text::bad_chunk);
+  if (total != found->second.total || offset >= total) return fail(found, upload_text::bad_chunk);
+  if (held_ + size > max_held_bytes) return fail(found, upload_text::over_budget);
+  found->second.last_activity = now;
   return {};
 }
 
 std::expected<void, std::string_view> UploadAssembler::add(std::uint64_t upload, std::uint64_t offset,
-                                                           std::uint64_t total, ipc::Bytes chunk) {
-  return add(upload, offset, total, [&chunk](ipc::Bytes& into, std::size_t) {
-    into.insert(into.end(), chunk.begin(), chunk.end());
-    return true;
-  });
+                                                           std::uint64_t total, ipc::Bytes chunk,
+                                                           Clock::time_point now) {
+  if (auto admitted = admit(upload, offset, total, chunk.size(), now); !admitted) return admitted;
+  auto found = uploads_.find(upload);
+  Upload& target = found->second;
+  if (chunk.empty() || offset < target.received || chunk.size() > total - offset) return fail(found, upload_text::bad_chunk);
+  // Overlapping chunks are a broken upload.
+  auto next = target.ahead.lower_bound(offset);
+  if (next != target.ahead.end() && next->first < offset + chunk.size()) return fail(found, upload_text::bad_chunk);
+  if (next != target.ahead.begin()) {
+    auto before = std::prev(next);
+    if (before->first + before->second.size() > offset) return fail(found, upload_text::bad_chunk);
+  }
+  target.held += chunk.size();
+  held_ += chunk.size();
+  if (offset > target.received) {
+    target.ahead.emplace(offset, std::move(chunk));  // held back until the bytes before it arrive
+    return {};
+  }
+  if (target.bytes.empty()) target.bytes = std::move(chunk);
+  else target.bytes.insert(target.bytes.end(), chunk.begin(), chunk.end());
+  target.received = target.bytes.size();
+  while (!target.ahead.empty() && target.ahead.begin()->first == target.received) {
+    auto node = target.ahead.extract(target.ahead.begin());
+    target.bytes.insert(target.bytes.end(), node.mapped().begin(), node.mapped().end());
+    target.received = target.bytes.size();
+  }
+  return {};
 }
 
 std::expected<ipc::Bytes, std::string_view> UploadAssembler::take(std::uint64_t upload) {
   auto found = uploads_.find(upload);
   if (found == uploads_.end()) return std::unexpected(upload_text::unknown);
-  if (found->second.bytes.size() != found->second.total) {
-    uploads_.erase(found);
+  if (found->second.received != found->second.total) {
+    fail(found, upload_text::unknown);
     return std::unexpected(upload_text::unknown);
   }
   ipc::Bytes bytes = std::move(found->second.bytes);
-  uploads_.erase(found);
+  erase(found);
   return bytes;
+}
+
+bool UploadAssembler::drop_idle(Clock::time_point now) {
+  bool dropped = false;
+  for (auto upload = uploads_.begin(); upload != uploads_.end();) {
+    auto current = upload++;
+    if (now - current->second.last_activity < idle_timeout) continue;
+    erase(current);
+    dropped = true;
+  }
+  if (dropped) return_freed_memory();
+  return dropped;
+}
+
+void UploadAssembler::clear() {
+  if (uploads_.empty()) return;
+  uploads_.clear();
+  held_ = 0;
+  return_freed_memory();
 }
 
 }  // namespace shell::bridge

@@ -1,16 +1,17 @@
 #pragma once
 // Puts a large byte payload back together from the chunks the bridge sends with several in
 // flight. Chunks may arrive in any order; each lands at its own offset, and a call may take the
-// payload only once every byte has arrived.
+// payload only once every byte has arrived. Memory follows the bytes that came, never a total a
+// chunk claims, and all unfinished payloads of a view share one budget.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
-#include <functional>
 #include <map>
-#include <string>
 #include <string_view>
 
+#include "shell/bridge/page_json.h"
 #include "shell/ipc/command_call.h"
 
 namespace shell::bridge {
@@ -18,40 +19,55 @@ namespace shell::bridge {
 namespace upload_text {
 inline constexpr std::string_view too_large = "IPC payload is too large";
 inline constexpr std::string_view too_many = "too many IPC payloads in flight";
+inline constexpr std::string_view over_budget = "too many IPC payload bytes in flight";
 inline constexpr std::string_view bad_chunk = "IPC payload chunk does not fit its payload";
 inline constexpr std::string_view unknown = "IPC payload is unknown or incomplete";
 inline constexpr std::string_view unreadable = "IPC payload could not be read";
 }  // namespace upload_text
 
-// Appends the bytes of one chunk to `into`; false when they could not be read. It may stop once
-// more than `limit` bytes came, as the chunk is too long for its payload then anyway.
-using ChunkReader = std::function<bool(ipc::Bytes& into, std::size_t limit)>;
-
 class UploadAssembler {
  public:
+  using Clock = std::chrono::steady_clock;
+
   static constexpr std::uint64_t max_payload = std::uint64_t{4} << 30;
   static constexpr std::size_t max_open_uploads = 64;
+  // What all unfinished payloads of one view may hold together.
+  static constexpr std::size_t max_held_bytes = std::size_t{1} << 30;
+  // An upload that receives nothing for this long is abandoned.
+  static constexpr std::chrono::seconds idle_timeout{30};
 
+  // Whether a chunk of at most `size` bytes may be read for the upload at all: a wrong total, a
+  // full table or an exhausted budget is refused before any byte of the body is held.
+  std::expected<void, std::string_view> admit(std::uint64_t upload, std::uint64_t offset, std::uint64_t total,
+                                              std::size_t size, Clock::time_point now);
   // Adds one chunk; an error drops the whole upload, so a broken payload never reaches a command.
-  // A chunk that continues the bytes received so far is read straight onto their end, so its
-  // bytes are written once, into memory the payload keeps.
   std::expected<void, std::string_view> add(std::uint64_t upload, std::uint64_t offset, std::uint64_t total,
-                                            const ChunkReader& read);
-  std::expected<void, std::string_view> add(std::uint64_t upload, std::uint64_t offset, std::uint64_t total,
-                                            ipc::Bytes chunk);
+                                            ipc::Bytes chunk, Clock::time_point now);
   // The complete payload, removed from the assembler.
   std::expected<ipc::Bytes, std::string_view> take(std::uint64_t upload);
+  // Drops the uploads that received nothing since `now - idle_timeout`; true when any was dropped.
+  bool drop_idle(Clock::time_point now);
   // Forgets every upload, e.g. when the page that sent them goes away.
-  void clear() { uploads_.clear(); }
+  void clear();
   [[nodiscard]] std::size_t open_uploads() const { return uploads_.size(); }
+  [[nodiscard]] std::size_t held_bytes() const { return held_; }
 
  private:
   struct Upload {
     std::uint64_t total = 0;
-    ipc::Bytes bytes;                                // the contiguous prefix received so far
-    std::map<std::uint64_t, ipc::Bytes> ahead;       // chunks past the prefix, by offset
+    std::uint64_t received = 0;                 // bytes of the contiguous prefix
+    std::size_t held = 0;                       // bytes this upload keeps, prefix and chunks ahead
+    ipc::Bytes bytes;                           // the contiguous prefix
+    std::map<std::uint64_t, ipc::Bytes> ahead;  // chunks past the prefix, by offset
+    Clock::time_point last_activity;
   };
-  std::map<std::uint64_t, Upload> uploads_;
+  using Uploads = std::map<std::uint64_t, Upload>;
+
+  std::expected<void, std::string_view> fail(Uploads::iterator upload, std::string_view why);
+  void erase(Uploads::iterator upload);
+
+  Uploads uploads_;
+  std::size_t held_ = 0;
 };
 
 }  // namespace shell::bridge

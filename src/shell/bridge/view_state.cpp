@@ -1,34 +1,36 @@
 #include "shell/bridge/view_state.h"
 
-#include <sys/random.h>
-
-#include <array>
-#include <cerrno>
-#include <cstdint>
-#include <cstdlib>
+#include <algorithm>
+#include <utility>
 
 namespace shell::bridge {
 
-std::string new_view_token() {
-  std::array<std::uint8_t, 16> random{};
-  std::size_t filled = 0;
-  while (filled < random.size()) {
-    ssize_t got = getrandom(random.data() + filled, random.size() - filled, 0);
-    // Without randomness no token can be trusted; this cannot happen on a running Linux system.
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      std::abort();
-    }
-    filled += static_cast<std::size_t>(got);
-  }
-  static constexpr char digits[] = "0123456789abcdef";
-  std::string token;
-  token.reserve(random.size() * 2);
-  for (std::uint8_t byte : random) {
-    token += digits[byte >> 4];
-    token += digits[byte & 15];
-  }
-  return token;
+std::uint64_t Downloads::put(ipc::Bytes bytes) {
+  if (waiting_.size() >= max_waiting) return 0;
+  std::uint64_t id = next_++;
+  waiting_.emplace(id, std::move(bytes));
+  return id;
+}
+
+std::optional<ipc::Bytes> Downloads::take(std::uint64_t id) {
+  auto found = waiting_.find(id);
+  if (found == waiting_.end()) return std::nullopt;
+  ipc::Bytes bytes = std::move(found->second);
+  waiting_.erase(found);
+  return bytes;
+}
+
+void ViewState::forget_document() {
+  token.clear();
+  uploads.clear();
+  downloads->clear();
+}
+
+bool ViewState::register_token(std::string_view candidate) {
+  auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
+  if (!token.empty() || candidate.size() != 32 || !std::ranges::all_of(candidate, hex)) return false;
+  token = candidate;
+  return true;
 }
 
 }  // namespace shell::bridge

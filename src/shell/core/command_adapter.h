@@ -3,6 +3,7 @@
 // shell command that reads the argument object, runs it and answers the page exactly once.
 
 #include <functional>
+#include <variant>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -19,8 +20,8 @@ using ImmediateCommand = std::function<ipc::Answer(const nlohmann::json& args, c
     auto args = argument_object(call.payload);
     if (!args) return call.reply.reject(args.error());
     auto answer = run(*args, context);
-    if (answer) call.reply.resolve(std::move(*answer));
-    else call.reply.reject(std::move(answer.error()));
+    if (!answer) return call.reply.reject(std::move(answer.error()));
+    std::visit([&call](auto& value) { call.reply.resolve(std::move(value)); }, *answer);
   };
 }
 

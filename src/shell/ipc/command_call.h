@@ -21,8 +21,11 @@ using Bytes = std::vector<std::uint8_t>;
 // A JSON argument object, or raw bytes when the page sent a byte payload.
 using Payload = std::variant<nlohmann::json, Bytes>;
 
+// What a command answers on success: a JSON value, or bytes the page receives as a Uint8Array.
+using Reply = std::variant<nlohmann::json, Bytes>;
+
 // Success value, or the rejection value the page's promise is rejected with.
-using Answer = std::expected<nlohmann::json, nlohmann::json>;
+using Answer = std::expected<Reply, nlohmann::json>;
 
 // Accepts exactly one answer; the first one wins and later ones are dropped.
 class ReplyChannel {
@@ -34,6 +37,7 @@ class ReplyChannel {
   ReplyChannel& operator=(ReplyChannel&&) noexcept = default;
 
   void resolve(nlohmann::json value) { answer(Answer{std::move(value)}); }
+  void resolve(Bytes bytes) { answer(Answer{std::move(bytes)}); }
   void reject(nlohmann::json value) { answer(std::unexpected(std::move(value))); }
   [[nodiscard]] bool answered() const { return !sink_; }
 
@@ -51,6 +55,8 @@ struct CommandCall {
   Payload payload;
   ReplyChannel reply;
   AppHandle app;
+  // The JSON arguments sent beside a byte payload (a handle, a path and its options); null otherwise.
+  nlohmann::json byte_args = nullptr;
 };
 
 // Returns true when it handled (and answered) the call; false leaves the call unanswered for the shell.

@@ -1,7 +1,8 @@
-// The page's side of IPC. The shell calls this function expression with the web view's secret
-// and its window and web view labels. Every builtin the bridge relies on is taken before any page script runs,
-// so a page that replaces them later cannot make the bridge send anything but a string or bytes.
-(function (token, labels) {
+// The page's side of IPC. The shell calls this function expression with the window and web view
+// labels. Every builtin the bridge relies on is taken before any page script runs, and nothing is
+// looked up later on an object the page can reach, so a page that replaces builtins cannot make
+// the bridge send anything but a string or bytes, nor see the secret of its document.
+(function (labels) {
   "use strict";
   if (window.__PARCHMINT_IPC__) return;
   const fetchNative = window.fetch;
@@ -9,6 +10,7 @@
   const parse = JSON.parse;
   const encode = encodeURIComponent;
   const isView = ArrayBuffer.isView;
+  const min = Math.min;
   const U8 = Uint8Array;
   const PromiseNative = Promise;
   const MapNative = Map;
@@ -39,6 +41,27 @@
   const slice = uncurry(String.prototype.slice);
   const charAt = uncurry(String.prototype.charAt);
   const doc = document;
+  const removeEventListener = uncurry(EventTarget.prototype.removeEventListener);
+  const preventDefault = uncurry(Event.prototype.preventDefault);
+  const responseBytes = uncurry(Response.prototype.arrayBuffer);
+
+  // The relay makes this document's secret and hands it over while the document starts, when no
+  // page script exists yet to listen. Whichever of the two scripts runs second completes it.
+  let token = "";
+  function takeToken(event) {
+    let detail;
+    try {
+      detail = eventDetail(event);
+    } catch (_) {
+      return;
+    }
+    if (typeof detail !== "string" || token) return;
+    token = detail;
+    preventDefault(event);
+    removeEventListener(doc, "parchmint-ipc-token", takeToken);
+  }
+  addEventListener(doc, "parchmint-ipc-token", takeToken);
+  if (!token) dispatchEvent(doc, new CustomEventNative("parchmint-ipc-hello", { __proto__: null, cancelable: true }));
 
   const base = location.origin + "/__parchmint_ipc/";
   const chunkSize = 4 * 1024 * 1024;
@@ -65,23 +88,24 @@
     }
   }
 
-  function post(path, body, type, upload) {
-    const headers = Object.create(null);
-    headers["X-Parchmint-Token"] = token;
-    headers["Content-Type"] = type;
+  // Object literals, not a builtin that the page could wrap, hold the secret: they have no
+  // prototype and their members are defined, so no setter or getter of the page ever runs.
+  function post(path, body, type, upload, args) {
+    const headers = { __proto__: null, "X-Parchmint-Token": token, "Content-Type": type };
     if (upload) headers["X-Parchmint-Upload"] = "" + upload;
-    const init = Object.create(null);
-    init.method = "POST";
-    init.body = body;
-    init.headers = headers;
-    init.cache = "no-store";
-    return promiseThen(fetchNative(base + path, init), (response) =>
-      promiseThen(responseText(response), (text) => {
+    if (args !== undefined) headers["X-Parchmint-Args"] = encode(args);
+    const init = { __proto__: null, method: "POST", body, headers, cache: "no-store" };
+    return promiseThen(fetchNative(base + path, init), (response) => {
+      const responded = responseHeaders(response);
+      if (headersGet(responded, "Content-Type") === "application/octet-stream") {
+        return promiseThen(responseBytes(response), (buffer) => new U8(buffer));
+      }
+      return promiseThen(responseText(response), (text) => {
         const value = text.length ? parse(text) : null;
-        if (headersGet(responseHeaders(response), "X-Parchmint-Rejected")) throw value;
+        if (headersGet(responded, "X-Parchmint-Rejected")) throw value;
         return value;
-      }),
-    );
+      });
+    });
   }
 
   // JSON calls go to the relay in the top frame's own world, which the app's own pages alone
@@ -109,16 +133,16 @@
     } catch (error) {
       return waiting.reject(error);
     }
-    if (charAt(detail, cut + 1) === "+") waiting.resolve(value);
+    const kind = charAt(detail, cut + 1);
+    if (kind === "+") waiting.resolve(value);
+    else if (kind === "=") waiting.resolve(post(".download/" + value, "", "application/octet-stream", 0));
     else waiting.reject(value);
   });
 
   // The answer's promise, or null when no relay took the call.
   function relay(name, body) {
     const id = nextCall++;
-    const init = Object.create(null);
-    init.detail = id + " [" + stringify(name) + "," + body + "]";
-    init.cancelable = true;
+    const init = { __proto__: null, detail: id + " [" + stringify(name) + "," + body + "]", cancelable: true };
     let settle;
     const answer = new PromiseNative((resolve, reject) => (settle = { resolve, reject }));
     mapSet(pending, id, settle);
@@ -132,7 +156,6 @@
     const total = typedLength(bytes);
     const buffer = typedBuffer(bytes);
     const start = typedOffset(bytes);
-    const min = Math.min;
     let offset = 0;
     return new PromiseNative((resolve, reject) => {
       let running = 0;
@@ -162,14 +185,17 @@
     });
   }
 
-  function invoke(name, args) {
+  // `options.args`: the JSON arguments that go beside a byte payload (a handle, a path).
+  function invoke(name, args, options) {
     const bytes = bytesOf(args);
     try {
       const text = "" + name;
       if (bytes) {
         const path = encode(text);
-        if (typedLength(bytes) <= chunkSize) return post(path, bytes, "application/octet-stream", 0);
-        return promiseThen(sendChunks(bytes), (upload) => post(path, "", "application/octet-stream", upload));
+        const extra = options === undefined || options === null ? undefined : options.args;
+        const beside = extra === undefined ? undefined : stringify(extra);
+        if (typedLength(bytes) <= chunkSize) return post(path, bytes, "application/octet-stream", 0, beside);
+        return promiseThen(sendChunks(bytes), (upload) => post(path, "", "application/octet-stream", upload, beside));
       }
       let body = args === undefined ? "{}" : stringify(args);
       if (typeof body !== "string") body = "null";

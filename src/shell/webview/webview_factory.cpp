@@ -21,6 +21,10 @@ WebKitWebView* create_webview(WebKitWebContext* web_context, const context::Wind
   g_signal_connect(content.get(), signal.c_str(), channel.on_message, channel.data);
   webkit_user_content_manager_register_script_message_handler_with_reply(content.get(), ipc_message_handler,
                                                                          ipc_script_world);
+  std::string document_signal = std::string("script-message-with-reply-received::") + ipc_document_handler;
+  g_signal_connect(content.get(), document_signal.c_str(), channel.on_document, channel.data);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content.get(), ipc_document_handler,
+                                                                         ipc_script_world);
   std::string app_pages = std::string(app_origin) + "/*";
   const char* const allow[] = {app_pages.c_str(), nullptr};
   WebKitUserScript* relay = webkit_user_script_new_for_world(
@@ -31,7 +35,7 @@ WebKitWebView* create_webview(WebKitWebContext* web_context, const context::Wind
   for (const std::string& source : scripts) {
     WebKitUserScript* script =
         webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
     webkit_user_content_manager_add_script(content.get(), script);
     webkit_user_script_unref(script);
   }

@@ -1,5 +1,6 @@
 #pragma once
-// Makes the web view of one window: the page scripts at document start in the main frame only,
+// Makes the web view of one window: the page scripts at document start in the main frame of the
+// app's own pages only,
 // the inspector as the window's settings say, and the start page from the app scheme.
 
 #include <string>
@@ -17,17 +18,21 @@ void register_app_scheme(WebKitWebContext* web_context, WebKitURISchemeRequestCa
 // The channel of the bridge's JSON calls: a message handler with reply that exists only in the
 // relay's script world, and the relay script, which only the top frame of the app's own pages gets.
 inline constexpr const char* ipc_message_handler = "parchmint_ipc";
+// Where the relay of each new document registers the secret it made for that document's bridge.
+inline constexpr const char* ipc_document_handler = "parchmint_ipc_document";
 inline constexpr const char* ipc_script_world = "parchmint-ipc";
 
 struct MessageChannel {
   std::string relay_script;
   // gboolean (WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply*, gpointer data)
   GCallback on_message;
+  // gboolean (WebKitUserContentManager*, JSCValue* token, WebKitScriptMessageReply*, gpointer data)
+  GCallback on_document;
   gpointer data;
 };
 
-// A new (floating) web view; `scripts` run at every page load of the main frame, in this order,
-// after the relay.
+// A new (floating) web view; `scripts` run at every load of one of the app's own pages in the
+// main frame, in this order. No other page gets any of them.
 [[nodiscard]] WebKitWebView* create_webview(WebKitWebContext* web_context, const context::WindowSettings& settings,
                                             const std::vector<std::string>& scripts, const MessageChannel& channel);
 

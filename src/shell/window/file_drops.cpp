@@ -7,7 +7,9 @@ namespace shell::window {
 namespace {
 
 // The engine fetches a drag's data while it hovers; only a drop that follows makes it count.
-// One drag happens at a time, so one slot holds the data of the current one.
+// One drag happens at a time, so one slot holds the data of the current one. A drag the page
+// started has a source widget in this process: whatever it carries, it is the page's own data and
+// never the user's choice of a file, so only drags from other programs are watched.
 struct DropWatch {
   std::function<void(const std::vector<DroppedPath>&)> report;
   GdkDragContext* drag = nullptr;
@@ -17,6 +19,7 @@ struct DropWatch {
 void on_data_received(GtkWidget*, GdkDragContext* drag, gint, gint, GtkSelectionData* data, guint, guint,
                       gpointer watch_data) {
   auto* watch = static_cast<DropWatch*>(watch_data);
+  if (gtk_drag_get_source_widget(drag) != nullptr) return;
   GStrvPtr uris(gtk_selection_data_get_uris(data));
   if (!uris) return;
   watch->drag = drag;
@@ -26,7 +29,7 @@ void on_data_received(GtkWidget*, GdkDragContext* drag, gint, gint, GtkSelection
 
 gboolean on_drop(GtkWidget*, GdkDragContext* drag, gint, gint, guint, gpointer watch_data) {
   auto* watch = static_cast<DropWatch*>(watch_data);
-  if (watch->drag == drag && !watch->uris.empty()) {
+  if (watch->drag == drag && !watch->uris.empty() && gtk_drag_get_source_widget(drag) == nullptr) {
     auto paths = dropped_paths(watch->uris);
     if (!paths.empty()) watch->report(paths);
   }

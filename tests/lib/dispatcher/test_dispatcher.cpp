@@ -161,7 +161,7 @@ TEST_F(Dispatcher, AnswersNullOnSuccessAndTheSentenceOnFailure) {
 
   const auto committed = dispatch("commit_pdf_save_transaction", paths(temporary));
   ASSERT_TRUE(committed.has_value());
-  EXPECT_TRUE(committed->is_null());
+  EXPECT_EQ(*committed, shell::ipc::Reply(json(nullptr)));
   std::ifstream in(destination);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "%PDF-1.7");
 

@@ -5,6 +5,7 @@
 
 #include "shell/bridge/ipc_message.h"
 #include "shell/bridge/ipc_request.h"
+#include "shell/bridge/page_json.h"
 #include "shell/bridge/upload_assembler.h"
 
 namespace shell::bridge {
@@ -72,50 +73,50 @@ TEST(IpcMessage, RefusesWhatTheBridgeNeverSends) {
   }
 }
 
+TEST(PageJson, RefusesNestingPastTheLimitWhileParsing) {
+  auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  EXPECT_TRUE(parse_page_json(nested(max_page_json_depth)));
+  EXPECT_EQ(parse_page_json(nested(max_page_json_depth + 1)).error(), PageJsonError::too_deep);
+  // Far too deep for a recursive reader's stack, and unbalanced: refused at the limit all the same.
+  EXPECT_EQ(parse_page_json(std::string(300000, '[')).error(), PageJsonError::too_deep);
+  std::string objects;
+  for (int i = 0; i < 200000; ++i) objects += R"({"a":)";
+  EXPECT_EQ(parse_page_json(objects).error(), PageJsonError::too_deep);
+  EXPECT_EQ(parse_ipc_message(R"(["plugin:event|emit",)" + nested(max_page_json_depth) + "]").error(),
+            MessageError::too_deep) << "the message's own array counts";
+
+  EXPECT_EQ(parse_page_json(std::string(max_page_message_size + 1, ' ')).error(), PageJsonError::too_large);
+  EXPECT_EQ(parse_page_json("{\"a\":1").error(), PageJsonError::not_json);
+  EXPECT_EQ(parse_page_json("[1] [2]").error(), PageJsonError::not_json);
+  auto value = parse_page_json(R"({"path":"/tmp/a.pdf","options":{"filters":[{"extensions":["pdf"]}]}})");
+  ASSERT_TRUE(value);
+  EXPECT_EQ((*value)["options"]["filters"][0]["extensions"][0], "pdf");
+}
+
 ipc::Bytes bytes(std::size_t size, std::uint8_t first) {
   ipc::Bytes out(size);
   std::iota(out.begin(), out.end(), first);
   return out;
 }
 
+const UploadAssembler::Clock::time_point start{};
+
 TEST(UploadAssembler, ChunksInAnyOrderMakeThePayload) {
   UploadAssembler uploads;
-  ASSERT_TRUE(uploads.add(1, 8, 10, bytes(2, 8)));
-  ASSERT_TRUE(uploads.add(1, 4, 10, bytes(4, 4)));
-  ASSERT_TRUE(uploads.add(2, 0, 3, bytes(3, 0)));
-  ASSERT_TRUE(uploads.add(1, 0, 10, bytes(4, 0)));
+  ASSERT_TRUE(uploads.add(1, 8, 10, bytes(2, 8), start));
+  ASSERT_TRUE(uploads.add(1, 4, 10, bytes(4, 4), start));
+  ASSERT_TRUE(uploads.add(2, 0, 3, bytes(3, 0), start));
+  ASSERT_TRUE(uploads.add(1, 0, 10, bytes(4, 0), start));
   auto payload = uploads.take(1);
   ASSERT_TRUE(payload);
   EXPECT_EQ(*payload, bytes(10, 0));
   EXPECT_FALSE(uploads.take(1)) << "taken twice";
-  EXPECT_FALSE(uploads.add(2, 0, 3, bytes(3, 0))) << "a chunk sent twice";
+  EXPECT_FALSE(uploads.add(2, 0, 3, bytes(3, 0), start)) << "a chunk sent twice";
 
-  ASSERT_TRUE(uploads.add(3, 0, 4, bytes(2, 0)));
+  ASSERT_TRUE(uploads.add(3, 0, 4, bytes(2, 0), start));
   EXPECT_FALSE(uploads.take(3)) << "taken while incomplete";
   EXPECT_EQ(uploads.open_uploads(), 0u);
-}
-
-TEST(UploadAssembler, ReadsAChunkThatContinuesThePayloadOntoItsEnd) {
-  UploadAssembler uploads;
-  auto append = [](std::size_t size, std::uint8_t first, std::size_t held, std::size_t room) {
-    return [=](ipc::Bytes& into, std::size_t limit) {
-      EXPECT_EQ(into.size(), held) << "the bytes the chunk lands after";
-      EXPECT_EQ(limit, room);
-      ipc::Bytes chunk = bytes(size, first);
-      into.insert(into.end(), chunk.begin(), chunk.end());
-      return true;
-    };
-  };
-  ASSERT_TRUE(uploads.add(1, 0, 10, append(4, 0, 0, 10)));
-  ASSERT_TRUE(uploads.add(1, 8, 10, append(2, 8, 0, 2)));  // ahead: a buffer of its own
-  ASSERT_TRUE(uploads.add(1, 4, 10, append(4, 4, 4, 6)));  // onto the payload's own bytes
-  EXPECT_EQ(uploads.take(1), bytes(10, 0));
-
-  EXPECT_EQ(uploads.add(2, 0, 10, [](ipc::Bytes&, std::size_t) { return false; }).error(), upload_text::unreadable);
-  ASSERT_TRUE(uploads.add(3, 0, 10, append(4, 0, 0, 10)));
-  EXPECT_EQ(uploads.add(3, 4, 10, append(7, 4, 4, 6)).error(), upload_text::bad_chunk) << "longer than its room";
-  EXPECT_EQ(uploads.add(4, 0, 10, append(0, 0, 0, 10)).error(), upload_text::bad_chunk) << "empty";
-  EXPECT_EQ(uploads.open_uploads(), 0u);
+  EXPECT_EQ(uploads.held_bytes(), 0u);
 }
 
 TEST(UploadAssembler, BrokenChunksDropTheUpload) {
@@ -128,17 +129,48 @@ TEST(UploadAssembler, BrokenChunksDropTheUpload) {
            Case{"past the end", 8, 10, 4},
            Case{"other total", 0, 11, 2},
            Case{"overlapping a held chunk", 5, 10, 2},
+           Case{"overlapped by a held chunk", 3, 10, 2},
            Case{"empty", 2, 10, 0},
        }) {
     UploadAssembler uploads;
-    ASSERT_TRUE(uploads.add(1, 4, 10, bytes(2, 4)));
-    EXPECT_FALSE(uploads.add(1, bad.offset, bad.total, bytes(bad.size, 0))) << bad.what;
+    ASSERT_TRUE(uploads.add(1, 4, 10, bytes(2, 4), start));
+    EXPECT_FALSE(uploads.add(1, bad.offset, bad.total, bytes(bad.size, 0), start)) << bad.what;
     EXPECT_EQ(uploads.open_uploads(), 0u) << bad.what;
+    EXPECT_EQ(uploads.held_bytes(), 0u) << bad.what;
   }
   UploadAssembler uploads;
-  EXPECT_EQ(uploads.add(1, 0, UploadAssembler::max_payload + 1, bytes(1, 0)).error(), upload_text::too_large);
-  for (std::uint64_t id = 0; id < UploadAssembler::max_open_uploads; ++id) ASSERT_TRUE(uploads.add(id, 0, 2, bytes(1, 0)));
-  EXPECT_EQ(uploads.add(999, 0, 2, bytes(1, 0)).error(), upload_text::too_many);
+  EXPECT_EQ(uploads.add(1, 0, UploadAssembler::max_payload + 1, bytes(1, 0), start).error(), upload_text::too_large);
+  for (std::uint64_t id = 0; id < UploadAssembler::max_open_uploads; ++id) {
+    ASSERT_TRUE(uploads.add(id, 0, 2, bytes(1, 0), start));
+  }
+  EXPECT_EQ(uploads.add(999, 0, 2, bytes(1, 0), start).error(), upload_text::too_many);
+}
+
+TEST(UploadAssembler, HoldsWhatArrivedNotWhatWasClaimed) {
+  UploadAssembler uploads;
+  // A claimed gigabyte costs the bytes sent so far.
+  ASSERT_TRUE(uploads.add(1, 0, UploadAssembler::max_held_bytes, bytes(16, 0), start));
+  EXPECT_EQ(uploads.held_bytes(), 16u);
+  EXPECT_EQ(uploads.add(2, 0, UploadAssembler::max_held_bytes + 1, bytes(1, 0), start).error(), upload_text::too_large);
+
+  // The budget is shared by the view's unfinished uploads and checked before a chunk is read.
+  EXPECT_TRUE(uploads.admit(3, 0, 100, UploadAssembler::max_held_bytes - 16, start));
+  EXPECT_EQ(uploads.admit(4, 0, 100, UploadAssembler::max_held_bytes - 15, start).error(), upload_text::over_budget);
+  EXPECT_EQ(uploads.open_uploads(), 2u) << "the refused upload is dropped, the others stay";
+  uploads.clear();
+  EXPECT_EQ(uploads.held_bytes(), 0u);
+}
+
+TEST(UploadAssembler, DropsUploadsThatWentIdle) {
+  UploadAssembler uploads;
+  ASSERT_TRUE(uploads.add(1, 0, 10, bytes(4, 0), start));
+  ASSERT_TRUE(uploads.add(2, 0, 10, bytes(4, 0), start + UploadAssembler::idle_timeout / 2));
+  EXPECT_FALSE(uploads.drop_idle(start + UploadAssembler::idle_timeout / 2));
+  EXPECT_TRUE(uploads.drop_idle(start + UploadAssembler::idle_timeout));
+  EXPECT_EQ(uploads.open_uploads(), 1u);
+  EXPECT_EQ(uploads.held_bytes(), 4u);
+  ASSERT_TRUE(uploads.add(2, 4, 10, bytes(6, 4), start + UploadAssembler::idle_timeout));
+  EXPECT_EQ(uploads.take(2), bytes(10, 0)) << "a chunk keeps its upload alive";
 }
 
 }  // namespace

@@ -55,8 +55,11 @@ class FixtureRuntime final : public app::Runtime {
   WebKitWebView* view_ = nullptr;
 };
 
+// A JSON answer, or the rejection value; the core modules never answer bytes.
+using JsonAnswer = std::expected<nlohmann::json, nlohmann::json>;
+
 // Calls one command of the module as the window "main" would, and returns its answer.
-inline ipc::Answer call(app::Plugin& module, app::Runtime& runtime, std::string_view command, ipc::Payload payload) {
+inline JsonAnswer call(app::Plugin& module, app::Runtime& runtime, std::string_view command, ipc::Payload payload) {
   std::optional<ipc::Answer> answer;
   ipc::CommandCall request{"plugin:" + module.name() + "|" + std::string(command), std::move(payload),
                            ipc::ReplyChannel([&](ipc::Answer a) { answer = std::move(a); }), runtime.handle()};
@@ -71,7 +74,10 @@ inline ipc::Answer call(app::Plugin& module, app::Runtime& runtime, std::string_
     ADD_FAILURE() << command << " did not answer";
     return std::unexpected(nlohmann::json("no answer"));
   }
-  return *answer;
+  if (!*answer) return std::unexpected(answer->error());
+  if (const auto* json = std::get_if<nlohmann::json>(&**answer)) return *json;
+  ADD_FAILURE() << command << " answered bytes";
+  return std::unexpected(nlohmann::json("bytes"));
 }
 
 // Turns the main loop until `done` holds or five seconds pass.

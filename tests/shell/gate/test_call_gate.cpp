@@ -75,7 +75,7 @@ class CallGate : public ::testing::Test {
              const ipc::IpcHandler* handler = nullptr) {
     std::vector<json> answers;
     ipc::CommandCall call{std::move(name), std::move(payload), ipc::ReplyChannel([&](ipc::Answer answer) {
-                            answers.push_back(answer ? json{{"ok", *answer}} : json{{"err", answer.error()}});
+                            answers.push_back(answer ? json{{"ok", std::get<json>(*answer)}} : json{{"err", answer.error()}});
                           }),
                           {}};
     route_call(call, caller, *runtime_.context().authority, plugins_, handler ? *handler : handler_, runtime_);

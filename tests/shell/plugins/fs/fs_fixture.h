@@ -13,6 +13,8 @@
 namespace shell::fs::testing {
 
 using Json = nlohmann::json;
+// An answer with a byte reply shown as JSON binary, so tests compare both kinds alike.
+using Answered = std::expected<Json, Json>;
 
 class FsFixture : public FileTree {
  protected:
@@ -25,16 +27,16 @@ class FsFixture : public FileTree {
       return std::unexpected("unknown base directory: " + std::string(key));
     });
   }
-  ipc::Answer call(std::string_view command, Json args, std::string_view owner = "main") {
+  Answered call(std::string_view command, Json args, std::string_view owner = "main") {
     return run(command, ipc::Payload(std::move(args)), nullptr, owner);
   }
-  ipc::Answer call_with_bytes(std::string_view command, Json args, std::string_view bytes) {
+  Answered call_with_bytes(std::string_view command, Json args, std::string_view bytes) {
     return run(command, ipc::Payload(ipc::Bytes(bytes.begin(), bytes.end())), std::move(args), "main");
   }
   // The sentence of a rejection, or "ok" for success.
-  std::string outcome(const ipc::Answer& answer) { return answer ? "ok" : answer.error().get<std::string>(); }
+  std::string outcome(const Answered& answer) { return answer ? "ok" : answer.error().get<std::string>(); }
 
-  static std::string bytes_of(const ipc::Answer& answer) {
+  static std::string bytes_of(const Answered& answer) {
     if (!answer || !answer->is_binary()) return "<no bytes>";
     const auto& bytes = answer->get_binary();
     return std::string(bytes.begin(), bytes.end());
@@ -44,7 +46,7 @@ class FsFixture : public FileTree {
   std::map<std::string, FsCommand, std::less<>> commands;
 
  private:
-  ipc::Answer run(std::string_view command, ipc::Payload payload, Json byte_args, std::string_view owner) {
+  Answered run(std::string_view command, ipc::Payload payload, Json byte_args, std::string_view owner) {
     std::optional<ipc::Answer> answer;
     ipc::CommandCall request{"plugin:fs|" + std::string(command), std::move(payload),
                              ipc::ReplyChannel([&](ipc::Answer a) { answer = std::move(a); }), app,
@@ -59,7 +61,9 @@ class FsFixture : public FileTree {
       ADD_FAILURE() << command << " did not answer";
       return std::unexpected(Json("no answer"));
     }
-    return *answer;
+    if (!*answer) return std::unexpected(answer->error());
+    if (auto* bytes = std::get_if<ipc::Bytes>(&**answer)) return Json::binary(*bytes);
+    return std::get<Json>(**answer);
   }
 };
 

@@ -27,7 +27,7 @@ class FsCommands : public FsFixture {
     EXPECT_TRUE(rid) << rid.error();
     return rid ? rid->get<std::uint32_t>() : 0;
   }
-  ipc::Answer write(std::uint32_t rid, std::string_view bytes) { return call_with_bytes("write", {{"rid", rid}}, bytes); }
+  Answered write(std::uint32_t rid, std::string_view bytes) { return call_with_bytes("write", {{"rid", rid}}, bytes); }
 };
 
 TEST_F(FsCommands, TheSaveRoadCreatesExclusivelyWritesInChunksAndCloses) {
