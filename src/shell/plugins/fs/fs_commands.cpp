@@ -87,30 +87,30 @@ FsCommand on_path(BaseDirectoryResolver resolve, Run run) {
   };
 }
 
-Outcome exists(ipc::CommandCall&, const PathCall& target, std::string_view) {
+Outcome exists_command(ipc::CommandCall&, const PathCall& target, std::string_view) {
   auto found = path_exists(target.path);
   if (!found) return std::unexpected(found.error());
   return Json(*found);
 }
 
-Outcome mkdir(ipc::CommandCall&, const PathCall& target, std::string_view) {
+Outcome mkdir_command(ipc::CommandCall&, const PathCall& target, std::string_view) {
   auto options = mkdir_options(target.options);
   if (!options) return std::unexpected(options.error());
   if (auto made = make_directory(target.path, *options); !made) return std::unexpected(made.error());
   return Json(nullptr);
 }
 
-Outcome open(ipc::CommandCall& call, const PathCall& target, std::string_view owner) {
+Outcome open_command(ipc::CommandCall& call, const PathCall& target, std::string_view owner) {
   auto options = open_options(target.options);
   if (!options) return std::unexpected(options.error());
   auto* table = resources(call);
-  if (!table) return std::unexpected(failure(text::cannot_open, target.path.sent, ENOMEM));
+  if (!table) return std::unexpected(std::string(text::no_resources));
   auto opened = open_file(target.path, *options);
   if (!opened) return std::unexpected(opened.error());
   return Json(table->add(std::make_shared<FileHandleResource>(std::move(*opened), target.path.sent), std::string(owner)));
 }
 
-Outcome read_dir(ipc::CommandCall&, const PathCall& target, std::string_view) {
+Outcome read_dir_command(ipc::CommandCall&, const PathCall& target, std::string_view) {
   auto entries = list_directory(target.path);
   if (!entries) return std::unexpected(entries.error());
   Json list = Json::array();
@@ -123,21 +123,21 @@ Outcome read_dir(ipc::CommandCall&, const PathCall& target, std::string_view) {
   return list;
 }
 
-Outcome read_text_file(ipc::CommandCall&, const PathCall& target, std::string_view) {
+Outcome read_text_file_command(ipc::CommandCall&, const PathCall& target, std::string_view) {
   auto content = read_text(target.path);
   if (!content) return std::unexpected(content.error());
   return Json(std::move(*content));
 }
 
-Outcome read_text_file_lines(ipc::CommandCall& call, const PathCall& target, std::string_view owner) {
+Outcome read_text_file_lines_command(ipc::CommandCall& call, const PathCall& target, std::string_view owner) {
   auto* table = resources(call);
-  if (!table) return std::unexpected(failure(text::cannot_open, target.path.sent, ENOMEM));
+  if (!table) return std::unexpected(std::string(text::no_resources));
   auto reader = LineReader::open(target.path);
   if (!reader) return std::unexpected(reader.error());
   return Json(table->add(std::make_shared<LineReaderResource>(std::move(*reader)), std::string(owner)));
 }
 
-void read_text_file_lines_next(ipc::CommandCall& call, std::string_view) {
+void read_text_file_lines_next_command(ipc::CommandCall& call, std::string_view) {
   auto args = core::argument_object(call.payload);
   if (!args) return answer(call, std::unexpected(args.error()));
   std::string error;
@@ -148,7 +148,7 @@ void read_text_file_lines_next(ipc::CommandCall& call, std::string_view) {
   answer(call, Json{{"lines", std::move(batch->lines)}, {"done", batch->done}});
 }
 
-void read_file(ipc::CommandCall& call, const BaseDirectoryResolver& resolve) {
+void read_file_command(ipc::CommandCall& call, const BaseDirectoryResolver& resolve) {
   auto args = core::argument_object(call.payload);
   if (!args) return answer(call, std::unexpected(args.error()));
   auto target = path_call(call.app, *args, resolve);
@@ -158,7 +158,7 @@ void read_file(ipc::CommandCall& call, const BaseDirectoryResolver& resolve) {
   call.reply.resolve(std::move(*bytes));
 }
 
-void write(ipc::CommandCall& call, std::string_view) {
+void write_command(ipc::CommandCall& call, std::string_view) {
   auto sent = byte_call(call);
   if (!sent) return answer(call, std::unexpected(sent.error()));
   std::string error;
@@ -170,7 +170,7 @@ void write(ipc::CommandCall& call, std::string_view) {
   answer(call, Json(sent->bytes.size()));
 }
 
-void write_file(ipc::CommandCall& call, const BaseDirectoryResolver& resolve) {
+void write_file_command(ipc::CommandCall& call, const BaseDirectoryResolver& resolve) {
   auto sent = byte_call(call);
   if (!sent) return answer(call, std::unexpected(sent.error()));
   auto target = path_call(call.app, sent->args, resolve);
@@ -186,16 +186,16 @@ void write_file(ipc::CommandCall& call, const BaseDirectoryResolver& resolve) {
 
 std::map<std::string, FsCommand, std::less<>> fs_commands(BaseDirectoryResolver resolve) {
   std::map<std::string, FsCommand, std::less<>> commands;
-  commands.emplace("exists", on_path(resolve, exists));
-  commands.emplace("mkdir", on_path(resolve, mkdir));
-  commands.emplace("open", on_path(resolve, open));
-  commands.emplace("read_dir", on_path(resolve, read_dir));
-  commands.emplace("read_text_file", on_path(resolve, read_text_file));
-  commands.emplace("read_text_file_lines", on_path(resolve, read_text_file_lines));
-  commands.emplace("read_text_file_lines_next", read_text_file_lines_next);
-  commands.emplace("read_file", [resolve](ipc::CommandCall& call, std::string_view) { read_file(call, resolve); });
-  commands.emplace("write", write);
-  commands.emplace("write_file", [resolve](ipc::CommandCall& call, std::string_view) { write_file(call, resolve); });
+  commands.emplace("exists", on_path(resolve, exists_command));
+  commands.emplace("mkdir", on_path(resolve, mkdir_command));
+  commands.emplace("open", on_path(resolve, open_command));
+  commands.emplace("read_dir", on_path(resolve, read_dir_command));
+  commands.emplace("read_text_file", on_path(resolve, read_text_file_command));
+  commands.emplace("read_text_file_lines", on_path(resolve, read_text_file_lines_command));
+  commands.emplace("read_text_file_lines_next", read_text_file_lines_next_command);
+  commands.emplace("read_file", [resolve](ipc::CommandCall& call, std::string_view) { read_file_command(call, resolve); });
+  commands.emplace("write", write_command);
+  commands.emplace("write_file", [resolve](ipc::CommandCall& call, std::string_view) { write_file_command(call, resolve); });
   return commands;
 }
 

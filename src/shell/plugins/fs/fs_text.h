@@ -23,6 +23,7 @@ inline constexpr std::string_view cannot_list = "Unable to list the directory ";
 inline constexpr std::string_view not_regular_file = "it is not a regular file";
 inline constexpr std::string_view not_utf8 = "it is not valid UTF-8 text";
 
+inline constexpr std::string_view no_resources = "file handles are not available before the resources module starts";
 inline constexpr std::string_view no_file_handle = "no open file handle has the id ";
 inline constexpr std::string_view no_line_reader = "no open line reader has the id ";
 inline constexpr std::string_view handle_not_writable = "the file handle was not opened for writing: ";
