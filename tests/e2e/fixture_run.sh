@@ -11,11 +11,16 @@ start_fixture() {
   pid=$!
 }
 
-# wait_for_phase <phase regex>: until the page reports that phase or an error, or the program ends.
+# wait_for_phase <phase regex> [tenths of a second, 600 by default]: until the page reports that
+# phase or an error, or the program ends (then its stderr is shown).
 wait_for_phase() {
-  for _ in $(seq 1 600); do
+  for _ in $(seq 1 "${2:-600}"); do
     grep -qE "\"phase\":\"($1|error)\"" "$PARCHMINT_E2E_REPORT" 2>/dev/null && break
-    kill -0 "$pid" 2>/dev/null || break
+    if ! kill -0 "$pid" 2>/dev/null; then
+      echo "the program ended while the page was to report $1; its stderr:" >&2
+      cat "$work/stderr" >&2
+      break
+    fi
     sleep 0.1
   done
 }

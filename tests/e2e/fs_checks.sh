@@ -33,7 +33,8 @@ drop_road() {
   xdotool windowmove --sync "$source" 1500 100
   sleep 0.5
   xdotool mousemove --sync 1600 200 mousedown 1
-  for x in 1580 1540 1400 1200 1000 800 600 450; do
+  sleep 0.2
+  for x in 1595 1590 1580 1540 1400 1200 1000 800 600 450; do
     xdotool mousemove --sync "$x" 300
     sleep 0.05
   done
@@ -44,11 +45,19 @@ drop_road() {
   wait "$source_pid" 2>/dev/null || true
 }
 
+# A drag on a busy desktop can get lost: drop again until the page reports the phase.
+drop_road_until() {
+  for _ in 1 2 3; do
+    drop_road
+    wait_for_phase "$1" 150
+    grep -qE "\"phase\":\"($1|error)\"" "$PARCHMINT_E2E_REPORT" && return 0
+  done
+}
+
 start_fixture "$program"
 wait_for_phase fs
 python3 "$here/check_fs_report.py" "$PARCHMINT_E2E_REPORT" "$temp" fs || status=1
-drop_road
-wait_for_phase road
+drop_road_until road
 python3 "$here/check_fs_report.py" "$PARCHMINT_E2E_REPORT" "$temp" road || status=1
 
 kill -9 "$pid"
@@ -57,8 +66,7 @@ wait "$pid" 2>/dev/null || true
 : >"$PARCHMINT_E2E_REPORT"
 start_fixture "$program"
 wait_for_phase fs
-drop_road
-wait_for_phase recovered
+drop_road_until recovered
 python3 "$here/check_fs_report.py" "$PARCHMINT_E2E_REPORT" "$temp" recovered || status=1
 close_fixture "$(main_window)" || status=1
 exit "$status"
