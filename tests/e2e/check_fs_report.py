@@ -5,7 +5,7 @@ a PDF written through the save road) and "recovered" (a killed run's leftover re
 import os
 import sys
 
-from page_report import expect, failures, finish, read_reports
+from page_reports import expect, failures, finish, read_reports
 
 
 def fnv1a(data):
@@ -16,7 +16,10 @@ def fnv1a(data):
 
 
 report_path, temp, phase = sys.argv[1], sys.argv[2], sys.argv[3]
-page = read_reports(report_path).get(phase)
+reports = read_reports(report_path)
+if "error" in reports:
+    failures.append("the page failed: " + reports["error"]["error"])
+page = reports.get(phase)
 attacked, road = os.path.join(temp, "attacked"), os.path.join(temp, "road")
 if page is None:
     failures.append(f"the page never reported its phase {phase}")

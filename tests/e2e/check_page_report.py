@@ -4,16 +4,26 @@ import json
 import subprocess
 import sys
 
-from page_report import expect, failures, finish, read_reports
-
 report_path, screenshot = sys.argv[1], sys.argv[2]
-reports = read_reports(report_path)
+reports = {}
+with open(report_path) as lines:
+    for line in lines:
+        entry = json.loads(line)
+        reports[entry.get("phase")] = entry
+failures = []
+
+
+def expect(what, got, wanted):
+    if got != wanted:
+        failures.append(f"{what}: got {got!r}, wanted {wanted!r}")
 
 
 def acl(name):
     return f"Command {name} not allowed by ACL"
 
 
+if "error" in reports:
+    failures.append("the page failed: " + reports["error"]["error"])
 main = reports.get("main")
 if main is None:
     failures.append("the page never reported its checks")
@@ -73,4 +83,6 @@ pixel = subprocess.run(["convert", screenshot, "-crop", "1x1+960+600", "-format"
                        capture_output=True, text=True, check=False).stdout.strip()
 expect("screenshot shows the page", pixel, "20,120,200")
 
-finish()
+for failure in failures:
+    print("FAIL", failure)
+sys.exit(1 if failures else 0)

@@ -10,19 +10,32 @@ program="$1"
 drag_source="$2"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-source "$here/fixture_run.sh"
+pid=""
+trap '[[ -n "$pid" ]] && kill -9 "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+source "$here/script_helpers.sh"
+export PARCHMINT_E2E_REPORT="$work/report.jsonl"
+export XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 temp="$work/tmp"
+export TMPDIR="$temp"
 mkdir -p "$temp/attacked" "$temp/road"
 printf 'secret' >"$temp/attacked/secret.txt"
 { printf '%%PDF-1.7\n'; head -c 3000000 /dev/urandom; } >"$temp/road/input.pdf"
 printf 'first\r\nzweite Zeile \xc3\xa4\n\nlast' >"$temp/road/notes.txt"
-export TMPDIR="$temp"
-status=0
-
+check() { python3 "$here/check_fs_report.py" "$PARCHMINT_E2E_REPORT" "$temp" "$1" || status=1; }
+reported() { grep -qE "\"phase\":\"($1|error)\"" "$PARCHMINT_E2E_REPORT" 2>/dev/null; }
+running() { kill -0 "$pid" 2>/dev/null; }
 main_window() { xdotool search --sync --onlyvisible --name '^Parchmint$' | head -n1; }
 
-# Drags the folder from the drag source's window onto the middle of the window "main".
+# start: a fresh report, the program, and the page's checks with an empty scope.
+start() {
+  : >"$PARCHMINT_E2E_REPORT"
+  "$program" 2>>"$work/stderr" &
+  pid=$!
+  wait_until 600 reported fs || fail "the page never reported its checks with an empty scope"
+}
+
+# Drags the folder from the drag source's window onto the window "main".
 drop_road() {
   "$drag_source" "$temp/road" &
   local source_pid=$!
@@ -49,24 +62,30 @@ drop_road() {
 drop_road_until() {
   for _ in 1 2 3; do
     drop_road
-    wait_for_phase "$1" 150
-    grep -qE "\"phase\":\"($1|error)\"" "$PARCHMINT_E2E_REPORT" && return 0
+    wait_until 150 reported "$1" && return 0
+    running || break
   done
+  fail "the page never reported $1 after the drop"
 }
 
-start_fixture "$program"
-wait_for_phase fs
-python3 "$here/check_fs_report.py" "$PARCHMINT_E2E_REPORT" "$temp" fs || status=1
+start
+check fs
 drop_road_until road
-python3 "$here/check_fs_report.py" "$PARCHMINT_E2E_REPORT" "$temp" road || status=1
-
+check road
 kill -9 "$pid"
 wait "$pid" 2>/dev/null || true
-[[ -e "$temp/road/.out.pdf.parchmint-crashed.tmp" ]] || { echo "FAIL the killed run left no temporary" >&2; status=1; }
-: >"$PARCHMINT_E2E_REPORT"
-start_fixture "$program"
-wait_for_phase fs
+[[ -e "$temp/road/.out.pdf.parchmint-crashed.tmp" ]] || fail "the killed run left no temporary"
+
+start
 drop_road_until recovered
-python3 "$here/check_fs_report.py" "$PARCHMINT_E2E_REPORT" "$temp" recovered || status=1
-close_fixture "$(main_window)" || status=1
+check recovered
+xdotool windowactivate --sync "$(main_window)" key --clearmodifiers alt+F4 || true
+wait_until 300 bash -c "! kill -0 $pid 2>/dev/null" || { fail "the program still runs after the window was closed"; kill "$pid"; }
+exit_status=0
+wait "$pid" || exit_status=$?
+pid=""
+if [[ "$exit_status" != 0 ]]; then
+  fail "the program ended with status $exit_status after the window closed"
+fi
+[[ "$status" == 0 ]] || { echo "the program's stderr:" >&2; cat "$work/stderr" >&2; }
 exit "$status"

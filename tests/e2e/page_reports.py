@@ -1,4 +1,4 @@
-"""The page's reports (one JSON line each, keyed by their phase) and the failures found in them."""
+"""What the end-to-end checkers share: the page's reports by phase and the failures found."""
 import json
 import sys
 
@@ -6,13 +6,12 @@ failures = []
 
 
 def read_reports(path):
+    """The page's reports, one JSON line each, by phase; a later report of a phase wins."""
     reports = {}
     with open(path) as lines:
         for line in lines:
             entry = json.loads(line)
             reports[entry.get("phase")] = entry
-    if "error" in reports:
-        failures.append("the page failed: " + reports["error"]["error"])
     return reports
 
 
