@@ -134,7 +134,7 @@ xdotool key Escape
 wait_report '"waiting":"drop"'
 "$drag_source" "$work/docs/dropped.pdf" "$work/save/dropped-link.pdf" 2>>"$work/stderr" &
 source_pid=$!
-source_window="$(find_window "Drag source")"
+source_window="$(find_window "drag source")"
 xdotool windowmove --sync "$source_window" 40 40
 xdotool windowactivate --sync "$source_window"
 sleep 0.5

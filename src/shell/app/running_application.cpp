@@ -7,6 +7,7 @@
 #include "shell/bridge/ipc_endpoint.h"
 #include "shell/bridge/ipc_request.h"
 #include "shell/bridge/message_endpoint.h"
+#include "shell/core/resource_table.h"
 #include "shell/scripts/page_scripts.h"
 #include "shell/webview/asset_scheme.h"
 #include "shell/webview/webview_factory.h"
@@ -144,16 +145,18 @@ void RunningApplication::open_window(const context::WindowSettings& settings) {
 
 void RunningApplication::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer entry) {
   if (event != WEBKIT_LOAD_COMMITTED) return;
-  // A new document: the old one's listeners, secret and half-sent payloads go with it.
+  // A new document: the old one's listeners, secret, half-sent payloads and open handles go with it.
   auto* open = static_cast<OpenWindow*>(entry);
   open->owner->events_->forget_webview(open->state.webview_label);
   open->state.forget_document();
+  if (open->owner->handle_.resources) open->owner->handle_.resources->close_owned_by(open->state.webview_label);
 }
 
 void RunningApplication::on_destroy(GtkWidget*, gpointer entry) {
   auto* open = static_cast<OpenWindow*>(entry);
   RunningApplication& app = *open->owner;
   app.events_->forget_webview(open->state.webview_label);
+  if (app.handle_.resources) app.handle_.resources->close_owned_by(open->state.webview_label);
   disconnect(*open);
   std::erase_if(app.windows_, [open](const auto& candidate) { return candidate.get() == open; });
   if (app.windows_.empty()) app.exit(app.exit_code_);

@@ -12,7 +12,8 @@ namespace shell::plugins {
 // Keeps the start link (the one argument of the process when it is a URL of a configured scheme)
 // and answers it to "get_current".
 [[nodiscard]] std::unique_ptr<app::Plugin> make_deep_link_plugin();
-// Owns the runtime scope: empty at start, shared through the application handle.
+// Owns the runtime scope (empty at start, shared through the application handle) and offers
+// the granted file commands, each reaching only what the scope allows.
 [[nodiscard]] std::unique_ptr<app::Plugin> make_fs_plugin();
 // Native file choosers and message dialogs; picked paths join the runtime scope. Defined with
 // the dialogs in plugins/dialog.
