@@ -15,6 +15,7 @@
   const PromiseNative = Promise;
   const MapNative = Map;
   const call = Function.prototype.call;
+  const rejected = call.bind(PromiseNative.reject, PromiseNative);
   const uncurry = (fn) => call.bind(fn);
   const getter = (proto, name) => uncurry(Object.getOwnPropertyDescriptor(proto, name).get);
   const bufferByteLength = getter(ArrayBuffer.prototype, "byteLength");
@@ -65,6 +66,7 @@
 
   const base = location.origin + "/__parchmint_ipc/";
   const chunkSize = 4 * 1024 * 1024;
+  const maxMessage = chunkSize + 64 * 1024;
   const chunksInFlight = 4;
   let nextUpload = 1;
 
@@ -200,9 +202,11 @@
       let body = args === undefined ? "{}" : stringify(args);
       if (typeof body !== "string") body = "null";
       // The command name goes into a URL only when no relay takes the call.
+      // The shell refuses a longer body anyway; refusing it here spares the engine from carrying it over.
+      if (body.length > maxMessage) return rejected("IPC message is too large");
       return relay(text, body) || post(encode(text), body, "application/json", 0);
     } catch (error) {
-      return PromiseNative.reject(error);
+      return rejected(error);
     }
   }
 
