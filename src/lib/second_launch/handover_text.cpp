@@ -45,7 +45,7 @@ void append_escaped(std::string& out, gunichar character) {
 
 }  // namespace
 
-std::string quoted(std::string_view text) {
+std::string quoted_form(std::string_view text) {
   std::string out = "\"";
   const char* at = text.data();
   const char* end = text.data() + text.size();
@@ -79,7 +79,7 @@ std::string list_form(const std::vector<std::string>& elements) {
   std::string out = "[";
   for (std::size_t i = 0; i < elements.size(); ++i) {
     if (i > 0) out += ", ";
-    out += quoted(elements[i]);
+    out += quoted_form(elements[i]);
   }
   out += ']';
   return out;
@@ -91,7 +91,7 @@ std::string handover_lines(const std::vector<std::string>& arguments, std::strin
   std::string lines;
   lines.append(text::second_launch_detected).append("\n");
   lines.append(text::arguments_label).append(list_form(arguments)).append("\n");
-  lines.append(text::directory_label).append(quoted(working_directory)).append("\n");
+  lines.append(text::directory_label).append(quoted_form(working_directory)).append("\n");
   for (const auto& argument : arguments) {
     if (is_deep_link(argument)) lines.append(text::deep_link_found).append(argument).append("\n");
   }

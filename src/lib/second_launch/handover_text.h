@@ -20,7 +20,7 @@ inline constexpr std::string_view deep_link_event = "deep-link-received";
 
 // Between double quotes, with backslash, quote, tab, CR, LF and NUL escaped by letter and every
 // other character that does not print as \u{hex}.
-[[nodiscard]] std::string quoted(std::string_view text);
+[[nodiscard]] std::string quoted_form(std::string_view text);
 
 // "[" + the quoted elements joined by ", " + "]".
 [[nodiscard]] std::string list_form(const std::vector<std::string>& elements);
