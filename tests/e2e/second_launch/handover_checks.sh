@@ -7,24 +7,8 @@
 set -euo pipefail
 program="$(realpath "$1")"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$here/../helpers.sh"
 export PARCHMINT_E2E_REPORT="$work/report.jsonl"
-export XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config"
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
-status=0
-fail() { echo "FAIL $*" >&2; status=1; }
-# wait_until <tries of 0.1 s> <command...>
-wait_until() {
-  local tries="$1"; shift
-  for _ in $(seq 1 "$tries"); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
 links_seen() { grep -c '"phase":"deep-link"' "$PARCHMINT_E2E_REPORT" 2>/dev/null || true; }
 
 "$program" >"$work/first.out" 2>"$work/first.err" &
@@ -63,7 +47,6 @@ second_launch() {
   (cd "$directory" && exec -a parchmint "$program" "$@") >"$work/$name.out" 2>"$work/$name.err" &
   launched=$!
 }
-gone() { ! kill -0 "$1" 2>/dev/null; }
 # settle <name> <pid>: the launch ends within 60 s, with status 0 and no output.
 settle() {
   local name="$1" pid="$2" code=0
