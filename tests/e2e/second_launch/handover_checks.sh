@@ -3,7 +3,8 @@
 # the fixture page while later launches of the same program hand over to it: a table of argument
 # lists one by one, then 50 at once. Every later launch must end with status 0, print nothing and
 # open no window; the first prints the expected bytes, its page sees each link in order, and its
-# window keeps its place, size, stacking and focus.
+# window keeps its place, size, stacking and focus. Last, a first instance whose standard output
+# is a pipe nobody reads still serves hand-overs.
 set -euo pipefail
 program="$(realpath "$1")"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -126,4 +127,21 @@ wait_until 300 gone "$first" || { fail "the first instance still runs after its 
 code=0
 wait "$first" || code=$?
 [[ "$code" == 0 ]] || { fail "the first instance ended with status $code"; cat "$work/first.err" >&2; }
+
+# A first instance whose standard output nobody reads any more: the hand-over is still answered,
+# the link still reaches the page, and the instance runs on.
+export PARCHMINT_E2E_REPORT="$work/closed-report.jsonl"
+"$program" > >(true) 2>"$work/closed.err" &
+first=$!
+pids+=("$first")
+wait_until 900 page_ready || { fail "the instance with a closed output never got its page ready"; exit 1; }
+window="$(xdotool search --onlyvisible --name '^Parchmint$' | head -n1)"
+run_second closed-output / "parchmint://closed-output"
+wait_until 100 test "$(links_seen)" -ge 1 || fail "with a closed output no link reached the page"
+gone "$first" && fail "the instance with a closed output ended on a hand-over"
+xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4 || true
+wait_until 300 gone "$first" || { fail "the instance with a closed output still runs after its window was closed"; kill "$first"; }
+code=0
+wait "$first" || code=$?
+[[ "$code" == 0 ]] || { fail "the instance with a closed output ended with status $code"; cat "$work/closed.err" >&2; }
 exit "$status"
