@@ -59,6 +59,11 @@ settle() {
 }
 run_second() { second_launch "$@"; settle "$1" "$launched"; }
 
+# A call of the wrong shape is refused by the bus layer and never reaches the callback.
+refused="$(dbus-send --session --print-reply --dest="$bus_name" /org/app_parchmint_desktop/SingleInstance \
+  org.SingleInstance.DBus.ExecuteCallback int32:42 2>&1 || true)"
+[[ "$refused" == *InvalidArgs* ]] || fail "a call with the wrong arguments was answered: $refused"
+
 run_second none /
 run_second two-links / "parchmint://open?file=%2Ftmp%2Fa.pdf" "parchmint://second"
 run_second no-match / "Parchmint://x" " parchmint://x"
