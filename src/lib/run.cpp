@@ -7,9 +7,11 @@
 #include "context/application_context.h"
 #include "lib/app_lib.h"
 #include "lib/dispatcher/dispatcher.h"
+#include "lib/second_launch/second_launch.h"
 #include "lib/startup/context_thread.h"
 #include "shell/app/application.h"
 #include "shell/plugins/builtin/builtin_plugins.h"
+#include "shell/plugins/single_instance/single_instance_plugin.h"
 
 namespace app_lib {
 
@@ -22,7 +24,7 @@ void run(RunOverrides overrides) {
       .plugin(shell::plugins::make_dialog_plugin())
       .plugin(shell::plugins::make_store_plugin())
       .plugin(shell::plugins::make_opener_plugin(true))
-      .plugin(shell::plugins::make_single_instance_plugin())
+      .plugin(shell::plugins::make_single_instance_plugin(report_second_launch))
       .setup([](shell::app::Runtime&) -> std::expected<void, std::string> { return {}; })
       .invoke_handler(overrides.ipc_handler ? std::move(overrides.ipc_handler) : shell::ipc::IpcHandler(dispatch_host_command));
 

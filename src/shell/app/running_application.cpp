@@ -217,8 +217,10 @@ void RunningApplication::post_event(std::optional<std::string> target, std::stri
     std::string event;
     nlohmann::json payload;
   };
-  g_main_context_invoke_full(
-      nullptr, G_PRIORITY_DEFAULT,
+  // Always queued, never run inline: a thread that finds the main context free (before the loop
+  // turns or after it ended) must not reach into the web views itself.
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
       [](gpointer data) -> gboolean {
         auto& post = *static_cast<Post*>(data);
         if (auto anchor = post.app.lock(); anchor && *anchor) {

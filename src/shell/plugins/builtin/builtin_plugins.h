@@ -1,7 +1,7 @@
 #pragma once
-// The six plugins the host registers, in its order: deep-link, fs, dialog, store, opener,
-// single-instance. Their commands arrive with the issues that need them; their start and exit
-// handling are real now.
+// Five of the six plugins the host registers, in its order: deep-link, fs, dialog, store, opener
+// (the sixth, single-instance, has a folder of its own). Their commands arrive with the issues
+// that need them; their start and exit handling are real now.
 
 #include <memory>
 
@@ -24,6 +24,5 @@ namespace shell::plugins {
 // Opens granted URLs and paths with the desktop's default application and reveals items in the
 // file manager; with interception on, adds the link-click script to every page.
 [[nodiscard]] std::unique_ptr<app::Plugin> make_opener_plugin(bool intercept_link_clicks);
-[[nodiscard]] std::unique_ptr<app::Plugin> make_single_instance_plugin();
 
 }  // namespace shell::plugins

@@ -1,5 +1,3 @@
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,26 +6,12 @@
 #include "shell/app/runtime.h"
 #include "shell/core/command_adapter.h"
 #include "shell/plugins/builtin/builtin_plugins.h"
+#include "shell/plugins/builtin/process_arguments.h"
 #include "shell/plugins/builtin/start_link.h"
 
 namespace shell::plugins {
 
 namespace {
-
-// The process's arguments as the kernel holds them; GTK was initialised without argv.
-std::vector<std::string> process_arguments() {
-  std::ifstream file("/proc/self/cmdline", std::ios::binary);
-  std::string all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  std::vector<std::string> arguments;
-  std::size_t start = 0;
-  while (start < all.size()) {
-    std::size_t end = all.find('\0', start);
-    if (end == std::string::npos) end = all.size();
-    arguments.push_back(all.substr(start, end - start));
-    start = end + 1;
-  }
-  return arguments;
-}
 
 class DeepLinkPlugin final : public app::Plugin {
  public:

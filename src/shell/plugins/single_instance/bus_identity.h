@@ -1,0 +1,34 @@
+#pragma once
+// The wire format of the second-launch hand-over: both ends are this same program, so the names,
+// the path and the method's arguments are fixed. Free of GLib so it tests without a bus.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace shell::plugins::single_instance {
+
+inline constexpr std::string_view interface_name = "org.SingleInstance.DBus";
+inline constexpr std::string_view method_name = "ExecuteCallback";
+// The method takes the argument list ("as") and the working directory ("s") and returns nothing.
+inline constexpr std::string_view introspection_xml =
+    "<node><interface name='org.SingleInstance.DBus'><method name='ExecuteCallback'>"
+    "<arg name='argv' type='as' direction='in'/><arg name='cwd' type='s' direction='in'/>"
+    "</method></interface></node>";
+
+struct BusIdentity {
+  std::string key;  // the application identifier with every "." and "-" written "_"
+  std::string bus_name;
+  std::string object_path;
+};
+
+[[nodiscard]] BusIdentity bus_identity(std::string_view application_identifier);
+
+// The arguments as D-Bus strings can carry them: invalid UTF-8 becomes U+FFFD.
+[[nodiscard]] std::vector<std::string> wire_arguments(const std::vector<std::string>& arguments);
+
+// The working directory as sent: "" when it is unknown or not valid UTF-8.
+[[nodiscard]] std::string wire_directory(const std::optional<std::string>& working_directory);
+
+}  // namespace shell::plugins::single_instance

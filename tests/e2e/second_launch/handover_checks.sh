@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# handover_checks.sh <page-checks program>: inside with_desktop.sh, the first instance runs over
+# the fixture page while later launches of the same program hand over to it: a table of argument
+# lists one by one, then 50 at once. Every later launch must end with status 0, print nothing and
+# open no window; the first prints the expected bytes, its page sees each link in order, and its
+# window keeps its place, size, stacking and focus. Last, a first instance whose standard output
+# is a pipe nobody reads still serves hand-overs.
+set -euo pipefail
+program="$(realpath "$1")"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$here/../helpers.sh"
+export PARCHMINT_E2E_REPORT="$work/report.jsonl"
+links_seen() { grep -c '"phase":"deep-link"' "$PARCHMINT_E2E_REPORT" 2>/dev/null || true; }
+
+"$program" >"$work/first.out" 2>"$work/first.err" &
+first=$!
+pids+=("$first")
+page_ready() { grep -q '"phase":"navigated"' "$PARCHMINT_E2E_REPORT" 2>/dev/null; }
+wait_until 900 page_ready || { fail "the first instance's page never got ready"; exit 1; }
+window="$(xdotool search --onlyvisible --name '^Parchmint$' | head -n1)"
+bus_name=org.app_parchmint_desktop.SingleInstance
+owner="$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+  --method org.freedesktop.DBus.GetConnectionUnixProcessID "$bus_name" 2>&1 || true)"
+[[ "$owner" == "(uint32 $first,)" ]] || fail "the bus name is not the first instance's: $owner"
+
+# Another window on top, holding the focus: a hand-over must leave both as they are.
+xmessage -title other-window -geometry 320x120+40+40 "another window" &
+pids+=("$!")
+other=""
+find_other() { other="$(xdotool search --onlyvisible --name '^other-window$' | head -n1)"; [[ -n "$other" ]]; }
+wait_until 100 find_other || fail "the other window never showed"
+xdotool windowactivate --sync "$other"
+snapshot() {
+  xwininfo -id "$window" | grep -E 'Absolute upper-left|Width|Height|Map State'
+  xprop -root _NET_CLIENT_LIST_STACKING _NET_ACTIVE_WINDOW
+  xprop -id "$window" _NET_WM_STATE
+  echo "focus $(xdotool getwindowfocus)"
+}
+before="$(snapshot)"
+# Every window the window manager takes on shows in its client list, however briefly it lived.
+xprop -root -spy _NET_CLIENT_LIST >"$work/clients.log" &
+pids+=("$!")
+
+# second_launch <name> <directory> <args...>: starts the program there as a user would, with
+# "parchmint" as its program path; its pid goes to $launched.
+second_launch() {
+  local name="$1" directory="$2"; shift 2
+  (cd "$directory" && exec -a parchmint "$program" "$@") >"$work/$name.out" 2>"$work/$name.err" &
+  launched=$!
+}
+# settle <name> <pid>: the launch ends within 60 s, with status 0 and no output.
+settle() {
+  local name="$1" pid="$2" code=0
+  wait_until 600 gone "$pid" || { fail "$name still runs after 60 s"; kill "$pid"; }
+  wait "$pid" || code=$?
+  [[ "$code" == 0 ]] || fail "$name ended with status $code"
+  [[ ! -s "$work/$name.out" && ! -s "$work/$name.err" ]] ||
+    fail "$name printed: $(cat "$work/$name.out" "$work/$name.err")"
+}
+run_second() { second_launch "$@"; settle "$1" "$launched"; }
+
+# A call of the wrong shape is refused by the bus layer and never reaches the callback.
+refused="$(dbus-send --session --print-reply --dest="$bus_name" /org/app_parchmint_desktop/SingleInstance \
+  org.SingleInstance.DBus.ExecuteCallback int32:42 2>&1 || true)"
+[[ "$refused" == *InvalidArgs* ]] || fail "a call with the wrong arguments was answered: $refused"
+
+run_second none /
+run_second two-links / "parchmint://open?file=%2Ftmp%2Fa.pdf" "parchmint://second"
+run_second no-match / "Parchmint://x" " parchmint://x"
+run_second prefix-only / "parchmint://"
+run_second characters / 'say "hi"' 'back\slash' $'tab\there' $'bell\x07ring' $'two\nlines' $'cr\rhere' "it's" \
+  "Grüße Ωmega 日本" 'parchmint://q?name="x"'
+# A directory removed after the launch went into it, and one whose name is not UTF-8.
+mkdir "$work/gone" "$work/"$'\xff'
+(cd "$work/gone" && rmdir "$work/gone" && exec -a parchmint "$program") >"$work/removed.out" 2>"$work/removed.err" &
+settle removed $!
+run_second not-utf8-directory "$work/"$'\xff'
+run_second not-utf8 / $'\xff' $'parchmint://bad\xffbyte'
+table_links=5
+wait_until 100 test "$(links_seen)" -ge "$table_links" || fail "the page saw $(links_seen) of $table_links links"
+cmp "$work/first.out" "$here/expected_handovers.txt" ||
+  { fail "the first instance printed otherwise:"; diff <(cat -A "$here/expected_handovers.txt") <(cat -A "$work/first.out") >&2 || true; }
+table_bytes="$(stat -c %s "$work/first.out")"
+
+# Fifty at once.
+concurrent=()
+for n in $(seq 0 49); do second_launch "burst-$n" / "parchmint://burst/$n"; concurrent+=("$launched"); done
+for n in $(seq 0 49); do settle "burst-$n" "${concurrent[$n]}"; done
+wait_until 300 test "$(links_seen)" -ge "$((table_links + 50))" || fail "the page saw $(links_seen) links after the burst"
+# And the first instance still serves afterwards: one more hand-over, its link through the page.
+run_second after / "parchmint://after"
+wait_until 100 test "$(links_seen)" -ge "$((table_links + 51))" || fail "no link reached the page after the burst"
+
+after="$(snapshot)"
+[[ "$before" == "$after" ]] || fail "the windows changed through the hand-overs:"$'\n'"$before"$'\n--- to ---\n'"$after"
+[[ "$(sort -u "$work/clients.log" | wc -l)" == 1 ]] || fail "a window came and went: $(cat "$work/clients.log")"
+
+python3 - "$PARCHMINT_E2E_REPORT" "$work/first.out" "$table_bytes" <<'EOF' || status=1
+import json, re, sys
+report, output, table_bytes = sys.argv[1], sys.argv[2], int(sys.argv[3])
+failures = []
+links = [e["payload"] for e in map(json.loads, open(report)) if e.get("phase") == "deep-link"]
+table = [["parchmint://open?file=%2Ftmp%2Fa.pdf"], ["parchmint://second"], ["parchmint://"],
+         ['parchmint://q?name="x"'], ["parchmint://bad\ufffdbyte"]]
+if links[:5] != table:
+    failures.append(f"the table's links reached the page as {links[:5]!r}")
+burst = [f"parchmint://burst/{n}" for n in range(50)]
+if sorted(p[0] for p in links[5:55]) != sorted(burst) or any(len(p) != 1 for p in links[5:55]):
+    failures.append(f"the burst's links reached the page as {links[5:55]!r}")
+if links[55:] != [["parchmint://after"]]:
+    failures.append(f"after the burst the page saw {links[55:]!r}")
+text = open(output, "rb").read()[table_bytes:].decode()
+group = re.compile(
+    r'🔄 Single instance: Second launch detected\n   Args: \["parchmint", "(parchmint://burst/\d+)"\]\n'
+    r'   CWD: "/"\n   ✅ Found deep link in args: \1\n')
+seen, at = [], 0
+while (m := group.match(text, at)):
+    seen.append(m.group(1))
+    at = m.end()
+if sorted(seen) != sorted(burst):
+    failures.append(f"{len(seen)} whole groups for the burst: {sorted(set(burst) - set(seen))} missing")
+if text[at:] != '🔄 Single instance: Second launch detected\n   Args: ["parchmint", "parchmint://after"]\n' \
+               '   CWD: "/"\n   ✅ Found deep link in args: parchmint://after\n':
+    failures.append(f"after the whole groups: {text[at:]!r}")
+for failure in failures:
+    print("FAIL", failure)
+sys.exit(1 if failures else 0)
+EOF
+
+xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4 || true
+wait_until 300 gone "$first" || { fail "the first instance still runs after its window was closed"; kill "$first"; }
+code=0
+wait "$first" || code=$?
+[[ "$code" == 0 ]] || { fail "the first instance ended with status $code"; cat "$work/first.err" >&2; }
+
+# A first instance whose standard output nobody reads any more: the hand-over is still answered,
+# the link still reaches the page, and the instance runs on.
+export PARCHMINT_E2E_REPORT="$work/closed-report.jsonl"
+"$program" > >(true) 2>"$work/closed.err" &
+first=$!
+pids+=("$first")
+wait_until 900 page_ready || { fail "the instance with a closed output never got its page ready"; exit 1; }
+window="$(xdotool search --onlyvisible --name '^Parchmint$' | head -n1)"
+run_second closed-output / "parchmint://closed-output"
+wait_until 100 test "$(links_seen)" -ge 1 || fail "with a closed output no link reached the page"
+gone "$first" && fail "the instance with a closed output ended on a hand-over"
+xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4 || true
+wait_until 300 gone "$first" || { fail "the instance with a closed output still runs after its window was closed"; kill "$first"; }
+code=0
+wait "$first" || code=$?
+[[ "$code" == 0 ]] || { fail "the instance with a closed output ended with status $code"; cat "$work/closed.err" >&2; }
+exit "$status"
