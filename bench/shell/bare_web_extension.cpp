@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include <gio/gunixfdlist.h>
@@ -17,7 +18,7 @@ namespace {
 void give_to_page(WebKitWebPage* page, int fd, gsize size) {
   auto* context = static_cast<JSCContext*>(g_object_get_data(G_OBJECT(page), "bare-context"));
   if (!context) return;
-  void* data = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+  void* data = mmap(nullptr, size, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
   if (data == MAP_FAILED) return;
   JSCValue* global = jsc_context_get_global_object(context);
   JSCValue* constructor = jsc_value_object_get_property(global, "ArrayBuffer");
@@ -25,7 +26,13 @@ void give_to_page(WebKitWebPage* page, int fd, gsize size) {
   g_object_unref(constructor);
   gsize room = 0;
   void* into = jsc_value_array_buffer_get_data(buffer, &room);
-  if (into && room == size) std::memcpy(into, data, size);
+  if (into && room == size) {
+    // The buffer's pages are still untouched: filling them as 2 MiB pages costs a third of 4 KiB ones.
+    auto start = (reinterpret_cast<std::uintptr_t>(into) + 0x1fffff) & ~std::uintptr_t{0x1fffff};
+    auto end = (reinterpret_cast<std::uintptr_t>(into) + size) & ~std::uintptr_t{0x1fffff};
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+    std::memcpy(into, data, size);
+  }
   munmap(data, size);
   JSCValue* take = jsc_value_object_get_property(global, "__bareTakeBytes");
   if (jsc_value_is_function(take)) g_object_unref(jsc_value_function_call(take, JSC_TYPE_VALUE, buffer, G_TYPE_NONE));
