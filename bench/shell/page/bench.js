@@ -264,7 +264,7 @@
       result.reads = await call('dl_stats');
     } else {
       const { file } = await call('files', { size });
-      for (let i = 0; i < 2; i++) await once('read_file', () => product.invoke('plugin:fs|read_file', { path: file }));
+      await once('read_file', () => product.invoke('plugin:fs|read_file', { path: file }));
       await once('bytes answer, scheme route', () => product.invoke('bench_source', new Uint8Array(4)));
       await once('bytes answer, message route', () => product.invoke('bench_source', {}));
     }
