@@ -7,15 +7,16 @@
       --tree build/d2-bench/bench/shell/asset_tree [--rounds 5] [--json out.json]
 
 Every round launches each program once per mode (start, payload, assets, and on request save and
-download); the order of the two alternates from round to round. Start time is from just before the launch to the page's first
-message; resident memory is the host process's VmRSS (web and network processes are separate
+download); the order of the two alternates from round to round. Start time is from just before
+the launch to the page's first message; resident memory is the host process's VmRSS (web and network processes are separate
 processes and not counted) once the page has loaded and idled; round trips, payload and asset
 rates are timed inside the page. Medians over the rounds are compared with the goals.
 
 save: 512 MiB from the page, through the bare upload pipeline or the product's whole save road
 (prepare, fs open createNew, write, close, commit). download: 256 MiB to the page, through each
 candidate mechanism of the bare program or the product's read_file; every download is checked
-word by word in the page.
+word by word in the page. BARE_DOWNLOADS="<mechanism>,..." picks the bare mechanisms (names in
+bare_shell.cpp), BARE_CONFIGS the bare upload pipelines.
 
 On a virtual machine a round trip is mostly the time it takes to wake a sleeping CPU, which
 varies by tens of percent from launch to launch. --cpus 2,3 runs both programs (and the
