@@ -113,7 +113,10 @@ def figures(side, mode, run):
             out["download_replies"] = report["replies"]
             out["download_reads"] = report["reads"]
         else:
-            out["read_file_mb_s"] = rates.pop("read_file")
+            if "read_file" in rates:
+                out["read_file_mb_s"] = rates.pop("read_file")
+            else:
+                print(f"  product read_file failed: {report.get('read_file_error')}", flush=True)
             out["download_mechanisms"] = rates
     elif mode in ("payload", "save"):
         for r in report["runs"]:

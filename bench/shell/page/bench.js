@@ -264,9 +264,13 @@
       result.reads = await call('dl_stats');
     } else {
       const { file } = await call('files', { size });
-      await once('read_file', () => product.invoke('plugin:fs|read_file', { path: file }));
       await once('bytes answer, scheme route', () => product.invoke('bench_source', new Uint8Array(4)));
       await once('bytes answer, message route', () => product.invoke('bench_source', {}));
+      try {
+        await once('read_file', () => product.invoke('plugin:fs|read_file', { path: file }));
+      } catch (e) {
+        result.read_file_error = String(e);
+      }
     }
     return result;
   }
