@@ -4,18 +4,10 @@ import json
 import subprocess
 import sys
 
+from page_reports import expect, failures, finish, read_reports
+
 report_path, screenshot = sys.argv[1], sys.argv[2]
-reports = {}
-with open(report_path) as lines:
-    for line in lines:
-        entry = json.loads(line)
-        reports[entry.get("phase")] = entry
-failures = []
-
-
-def expect(what, got, wanted):
-    if got != wanted:
-        failures.append(f"{what}: got {got!r}, wanted {wanted!r}")
+reports = read_reports(report_path)
 
 
 def acl(name):
@@ -83,6 +75,4 @@ pixel = subprocess.run(["convert", screenshot, "-crop", "1x1+960+600", "-format"
                        capture_output=True, text=True, check=False).stdout.strip()
 expect("screenshot shows the page", pixel, "20,120,200")
 
-for failure in failures:
-    print("FAIL", failure)
-sys.exit(1 if failures else 0)
+finish()

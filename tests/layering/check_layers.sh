@@ -7,7 +7,7 @@ set -euo pipefail
 src="${1:?usage: check_layers.sh <src dir>}"
 cd "$src"
 status=0
-pure=(context lib/pdf_save_transaction lib/dispatcher lib/startup shell/acl shell/glob shell/app_handle.h shell/ipc shell/plugins/fs shell/gate shell/window/dropped_paths.h shell/window/dropped_paths.cpp shell/core/arguments.cpp shell/core/arguments.h shell/core/base_directories.cpp shell/core/base_directories.h shell/core/geometry.cpp shell/core/geometry.h shell/core/path_text.cpp shell/core/path_text.h shell/core/resource_table.cpp shell/core/resource_table.h)
+pure=(context lib/pdf_save_transaction lib/dispatcher lib/startup shell/acl shell/glob shell/app_handle.h shell/ipc shell/plugins/fs shell/plugins/store shell/plugins/opener shell/gate shell/window/dropped_paths.h shell/window/dropped_paths.cpp shell/core/arguments.cpp shell/core/arguments.h shell/core/base_directories.cpp shell/core/base_directories.h shell/core/geometry.cpp shell/core/geometry.h shell/core/path_text.cpp shell/core/path_text.h shell/core/resource_table.cpp shell/core/resource_table.h shell/plugins/dialog/dialog_requests.h shell/plugins/dialog/dialog_requests.cpp shell/plugins/dialog/portal_options.h shell/plugins/dialog/portal_options.cpp)
 existing=()
 for path in "${pure[@]}"; do [[ -e "$path" ]] && existing+=("$path"); done
 if [[ ${#existing[@]} -gt 0 ]]; then

@@ -1,6 +1,7 @@
 #include "lib/pdf_save_transaction/commands.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,9 +20,16 @@ bool is_allowed(const shell::AppHandle& app, const std::string& path) {
 }
 
 // Reading only; O_NONBLOCK so a FIFO planted under the temporary's name cannot hang the main thread.
+// Only a regular file may be renamed onto the destination: a directory, a link or a device there
+// would replace the destination with something that is not the written PDF.
 Outcome flush_to_disk(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
   if (fd < 0) return std::unexpected(Rejection::temporary_not_flushable);
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(fd);
+    return std::unexpected(Rejection::temporary_not_flushable);
+  }
   int flushed;
   do {
     flushed = fsync(fd);

@@ -7,6 +7,7 @@
 #include "shell/bridge/ipc_endpoint.h"
 #include "shell/bridge/ipc_request.h"
 #include "shell/bridge/message_endpoint.h"
+#include "shell/core/resource_table.h"
 #include "shell/scripts/page_scripts.h"
 #include "shell/webview/asset_scheme.h"
 #include "shell/webview/webview_factory.h"
@@ -131,9 +132,11 @@ void RunningApplication::open_window(const context::WindowSettings& settings) {
   open->view = webview::create_webview(web_context_.get(), settings, page_scripts(open->state), channel);
   g_signal_connect(open->view, "load-changed", G_CALLBACK(on_load_changed), open.get());
   if (settings.dragDropEnabled) {
-    window::report_file_drops(GTK_WIDGET(open->view), [this](const std::vector<window::DroppedPath>& paths) {
+    auto report = [this, label = settings.label](const std::vector<window::DroppedPath>& paths) {
       if (handle_.fs_scope) window::allow_dropped_paths(*handle_.fs_scope, paths);
-    });
+      emit_to(label, std::string(window::text::drop_event), window::drop_event_payload(paths));
+    };
+    window::report_file_drops(GTK_WIDGET(open->view), std::move(report));
   }
   open->window = window::create_window(settings, context_.icon, GTK_WIDGET(open->view));
   g_signal_connect(open->window, "destroy", G_CALLBACK(on_destroy), open.get());
@@ -142,16 +145,18 @@ void RunningApplication::open_window(const context::WindowSettings& settings) {
 
 void RunningApplication::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer entry) {
   if (event != WEBKIT_LOAD_COMMITTED) return;
-  // A new document: the old one's listeners, secret and half-sent payloads go with it.
+  // A new document: the old one's listeners, secret, half-sent payloads and open handles go with it.
   auto* open = static_cast<OpenWindow*>(entry);
   open->owner->events_->forget_webview(open->state.webview_label);
   open->state.forget_document();
+  if (open->owner->handle_.resources) open->owner->handle_.resources->close_owned_by(open->state.webview_label);
 }
 
 void RunningApplication::on_destroy(GtkWidget*, gpointer entry) {
   auto* open = static_cast<OpenWindow*>(entry);
   RunningApplication& app = *open->owner;
   app.events_->forget_webview(open->state.webview_label);
+  if (app.handle_.resources) app.handle_.resources->close_owned_by(open->state.webview_label);
   disconnect(*open);
   std::erase_if(app.windows_, [open](const auto& candidate) { return candidate.get() == open; });
   if (app.windows_.empty()) app.exit(app.exit_code_);

@@ -1,5 +1,6 @@
 #include "shell/bridge/ipc_endpoint.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -80,23 +81,30 @@ acl::CallOrigin call_origin(WebKitURISchemeRequest* request, const ViewState* vi
   return acl::CallOrigin::remote(std::string(origin.empty() ? page_url : origin));
 }
 
-// Reads the whole body, refusing one longer than `limit` as soon as it is. The engine hands the
-// body over from memory, and the limit keeps each read to one chunk of the bridge, so the main
-// loop is never held for longer than copying that much.
-std::expected<ipc::Bytes, std::string_view> read_body(WebKitURISchemeRequest* request, std::size_t limit) {
-  ipc::Bytes body;
+// Appends the whole body to `into`, stopping once it runs past `limit`. The engine hands the body
+// over from memory, and the limit keeps each read to one chunk of the bridge, so the main loop is
+// never held for longer than copying that much.
+bool read_body_onto(WebKitURISchemeRequest* request, ipc::Bytes& into, std::size_t limit) {
   auto stream = GObjectPtr<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
-  if (!stream) return body;
+  if (!stream) return true;
   static std::array<std::uint8_t, 256 * 1024> block;  // main thread only
-  while (true) {
+  std::size_t start = into.size();
+  while (into.size() - start <= limit) {
     GError* raw = nullptr;
     gssize got = g_input_stream_read(stream.get(), block.data(), block.size(), nullptr, &raw);
     GErrorPtr error(raw);
-    if (got < 0) return std::unexpected(text::unreadable);
-    if (got == 0) return body;
-    if (body.size() + static_cast<std::size_t>(got) > limit) return std::unexpected(upload_text::too_large);
-    body.insert(body.end(), block.data(), block.data() + got);
+    if (got < 0) return false;
+    if (got == 0) break;
+    into.insert(into.end(), block.data(), block.data() + got);
   }
+  return true;
+}
+
+std::expected<ipc::Bytes, std::string_view> read_body(WebKitURISchemeRequest* request, std::size_t limit) {
+  ipc::Bytes body;
+  if (!read_body_onto(request, body, limit)) return std::unexpected(text::unreadable);
+  if (body.size() > limit) return std::unexpected(upload_text::too_large);
+  return body;
 }
 
 std::expected<nlohmann::json, std::string_view> page_json(std::string_view text) {
@@ -120,9 +128,11 @@ void serve_chunk(WebKitURISchemeRequest* request, ViewState& view, const ChunkRe
       !admitted) {
     return refuse_now(request, admitted.error());
   }
-  auto body = read_body(request, max_page_message_size);
-  if (!body) return refuse_now(request, body.error());
-  auto added = view.uploads.add(chunk.upload, chunk.offset, chunk.total, std::move(*body), now);
+  auto added = view.uploads.add(chunk.upload, chunk.offset, chunk.total,
+                                [request](ipc::Bytes& into, std::size_t limit) {
+                                  return read_body_onto(request, into, limit);
+                                },
+                                now);
   if (!added) return refuse_now(request, added.error());
   answer_now(request, nlohmann::json(nullptr));
 }

@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <iterator>
 #include <utility>
 
@@ -40,34 +41,59 @@ std::expected<void, std::string_view> UploadAssembler::admit(std::uint64_t uploa
 }
 
 std::expected<void, std::string_view> UploadAssembler::add(std::uint64_t upload, std::uint64_t offset,
-                                                           std::uint64_t total, ipc::Bytes chunk,
+                                                           std::uint64_t total, const ChunkReader& read,
                                                            Clock::time_point now) {
-  if (auto admitted = admit(upload, offset, total, chunk.size(), now); !admitted) return admitted;
+  if (auto admitted = admit(upload, offset, total, 0, now); !admitted) return admitted;
   auto found = uploads_.find(upload);
   Upload& target = found->second;
-  if (chunk.empty() || offset < target.received || chunk.size() > total - offset) return fail(found, upload_text::bad_chunk);
-  // Overlapping chunks are a broken upload.
-  auto next = target.ahead.lower_bound(offset);
-  if (next != target.ahead.end() && next->first < offset + chunk.size()) return fail(found, upload_text::bad_chunk);
-  if (next != target.ahead.begin()) {
-    auto before = std::prev(next);
-    if (before->first + before->second.size() > offset) return fail(found, upload_text::bad_chunk);
-  }
-  target.held += chunk.size();
-  held_ += chunk.size();
+  if (offset < target.received) return fail(found, upload_text::bad_chunk);
+  // No chunk is longer than one message, however much room its payload has left.
+  const std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(total - offset, max_page_message_size));
   if (offset > target.received) {
-    target.ahead.emplace(offset, std::move(chunk));  // held back until the bytes before it arrive
+    // Held back until the bytes before it arrive; overlapping chunks are a broken upload.
+    ipc::Bytes chunk;
+    if (!read(chunk, room)) return fail(found, upload_text::unreadable);
+    if (chunk.empty() || chunk.size() > room) return fail(found, upload_text::bad_chunk);
+    if (held_ + chunk.size() > max_held_bytes) return fail(found, upload_text::over_budget);
+    auto next = target.ahead.lower_bound(offset);
+    if (next != target.ahead.end() && next->first < offset + chunk.size()) return fail(found, upload_text::bad_chunk);
+    if (next != target.ahead.begin()) {
+      auto before = std::prev(next);
+      if (before->first + before->second.size() > offset) return fail(found, upload_text::bad_chunk);
+    }
+    target.held += chunk.size();
+    held_ += chunk.size();
+    target.ahead.emplace(offset, std::move(chunk));
     return {};
   }
-  if (target.bytes.empty()) target.bytes = std::move(chunk);
-  else target.bytes.insert(target.bytes.end(), chunk.begin(), chunk.end());
-  target.received = target.bytes.size();
-  while (!target.ahead.empty() && target.ahead.begin()->first == target.received) {
-    auto node = target.ahead.extract(target.ahead.begin());
-    target.bytes.insert(target.bytes.end(), node.mapped().begin(), node.mapped().end());
-    target.received = target.bytes.size();
+  ipc::Bytes& bytes = target.bytes;
+  std::size_t before = bytes.size();
+  if (bytes.capacity() - before < room) {
+    std::uint64_t wanted = std::max<std::uint64_t>(std::uint64_t{bytes.capacity()} * 2, before + room);
+    bytes.reserve(static_cast<std::size_t>(std::min(wanted, total)));
   }
+  if (!read(bytes, room)) return fail(found, upload_text::unreadable);
+  std::size_t got = bytes.size() - before;
+  if (got == 0 || got > room) return fail(found, upload_text::bad_chunk);
+  target.held += got;
+  held_ += got;
+  if (held_ > max_held_bytes) return fail(found, upload_text::over_budget);
+  while (!target.ahead.empty() && target.ahead.begin()->first == bytes.size()) {
+    auto node = target.ahead.extract(target.ahead.begin());
+    bytes.insert(bytes.end(), node.mapped().begin(), node.mapped().end());
+  }
+  target.received = bytes.size();
+  if (!target.ahead.empty() && target.ahead.begin()->first < target.received) return fail(found, upload_text::bad_chunk);
   return {};
+}
+
+std::expected<void, std::string_view> UploadAssembler::add(std::uint64_t upload, std::uint64_t offset,
+                                                           std::uint64_t total, ipc::Bytes chunk,
+                                                           Clock::time_point now) {
+  return add(upload, offset, total, [&chunk](ipc::Bytes& into, std::size_t) {
+    into.insert(into.end(), chunk.begin(), chunk.end());
+    return true;
+  }, now);
 }
 
 std::expected<ipc::Bytes, std::string_view> UploadAssembler::take(std::uint64_t upload) {

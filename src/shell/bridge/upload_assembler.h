@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <map>
 #include <string_view>
 
@@ -25,6 +26,10 @@ inline constexpr std::string_view unknown = "IPC payload is unknown or incomplet
 inline constexpr std::string_view unreadable = "IPC payload could not be read";
 }  // namespace upload_text
 
+// Appends the bytes of one chunk to `into`; false when they could not be read. It may stop once
+// more than `limit` bytes came, as the chunk is too long for its payload then anyway.
+using ChunkReader = std::function<bool(ipc::Bytes& into, std::size_t limit)>;
+
 class UploadAssembler {
  public:
   using Clock = std::chrono::steady_clock;
@@ -41,6 +46,11 @@ class UploadAssembler {
   std::expected<void, std::string_view> admit(std::uint64_t upload, std::uint64_t offset, std::uint64_t total,
                                               std::size_t size, Clock::time_point now);
   // Adds one chunk; an error drops the whole upload, so a broken payload never reaches a command.
+  // A chunk that continues the bytes received so far is read straight onto their end, so its
+  // bytes are written once, into memory the payload keeps; the payload grows by doubling what it
+  // holds, never by what the chunk claims.
+  std::expected<void, std::string_view> add(std::uint64_t upload, std::uint64_t offset, std::uint64_t total,
+                                            const ChunkReader& read, Clock::time_point now);
   std::expected<void, std::string_view> add(std::uint64_t upload, std::uint64_t offset, std::uint64_t total,
                                             ipc::Bytes chunk, Clock::time_point now);
   // The complete payload, removed from the assembler.

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace shell::core {
 
@@ -19,23 +21,31 @@ class ResourceTable {
  public:
   using Id = std::uint32_t;
 
-  // Ids start at 1 and are not reused while the process runs.
-  Id add(std::shared_ptr<Resource> resource);
+  // Ids start at 1 and are not reused while the process runs. A resource with an owner (the
+  // label of the web view that opened it) also closes when that view's page ends.
+  Id add(std::shared_ptr<Resource> resource, std::string owner = {});
 
   // nullptr when the id is unknown or names a resource of another kind.
   template <typename T>
   [[nodiscard]] std::shared_ptr<T> get(Id id) const {
     auto found = resources_.find(id);
-    return found == resources_.end() ? nullptr : std::dynamic_pointer_cast<T>(found->second);
+    return found == resources_.end() ? nullptr : std::dynamic_pointer_cast<T>(found->second.resource);
   }
 
   // False when the id is unknown (never added, or closed already).
   bool close(Id id);
 
+  // Closes every resource the web view of that label owns.
+  void close_owned_by(std::string_view owner);
+
   [[nodiscard]] std::size_t size() const { return resources_.size(); }
 
  private:
-  std::map<Id, std::shared_ptr<Resource>> resources_;
+  struct Entry {
+    std::shared_ptr<Resource> resource;
+    std::string owner;
+  };
+  std::map<Id, Entry> resources_;
   Id next_ = 1;
 };
 

@@ -1,4 +1,10 @@
 // The dialog plugin's script API: native open and save dialogs and message boxes.
+// open({title, filters: [{name, extensions}], defaultPath, multiple, directory}) and
+// save({title, filters, defaultPath}) answer null on cancel, the path, or the list of paths;
+// message(text, {title, kind: "info" | "warning" | "error", okLabel}) answers null once closed;
+// ask and confirm (also cancelLabel) answer true or false. What the user picks becomes reachable
+// for the fs plugin. Files dropped onto the window arrive as the event "files-dropped" with the
+// payload {paths: [...]}, after they became reachable in the same way.
 (function () {
   "use strict";
   const api = window.__PARCHMINT__;

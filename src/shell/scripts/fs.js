@@ -1,26 +1,95 @@
-// The fs plugin's script API: whole-file reads and writes, directories and file handles.
+// The fs plugin's script API: whole-file reads and writes, directories, file handles and a line
+// reader. Bytes travel as bytes both ways; `baseDir` takes a BaseDirectory value.
 (function () {
   "use strict";
   const api = window.__PARCHMINT__;
   if (!api || api.fs) return;
   const invoke = api.core.invoke;
+  const names = [
+    "AppCache", "AppConfig", "AppData", "AppLocalData", "AppLog", "Audio", "Cache", "Config", "Data", "Desktop",
+    "Document", "Download", "Executable", "Font", "Home", "LocalData", "Log", "Picture", "Public", "Resource",
+    "Runtime", "Temp", "Template", "Video",
+  ];
+  const BaseDirectory = {};
+  for (const name of names) BaseDirectory[name] = name === "Executable" ? "$EXE" : "$" + name.toUpperCase();
+  Object.freeze(BaseDirectory);
+
+  const close = (rid) => invoke("plugin:resources|close", { rid });
+  const sendBytes = (name, args, data) => invoke(name, data, { args });
+
   class FileHandle {
     constructor(rid) {
       this.rid = rid;
     }
+    // Writes every byte or fails; answers the number of bytes written.
     write(data) {
-      return invoke("plugin:fs|write", { rid: this.rid, data: Array.from(data) });
+      return sendBytes("plugin:fs|write", { rid: this.rid }, data);
     }
     close() {
-      return invoke("plugin:resources|close", { rid: this.rid });
+      return close(this.rid);
     }
   }
+
+  // Yields the file's lines; the reader closes itself at the end or when the loop is left.
+  async function readTextFileLines(path, options = {}) {
+    const rid = await invoke("plugin:fs|read_text_file_lines", { path, options });
+    let lines = [];
+    let index = 0;
+    let done = false;
+    let closed = false;
+    const finish = async () => {
+      if (closed) return;
+      closed = true;
+      await close(rid);
+    };
+    return {
+      [Symbol.asyncIterator]() {
+        return this;
+      },
+      async next() {
+        while (index === lines.length && !done) {
+          const batch = await invoke("plugin:fs|read_text_file_lines_next", { rid });
+          lines = batch.lines;
+          index = 0;
+          done = batch.done;
+        }
+        if (index < lines.length) return { value: lines[index++], done: false };
+        await finish();
+        return { value: undefined, done: true };
+      },
+      async return() {
+        await finish();
+        return { value: undefined, done: true };
+      },
+    };
+  }
+
+  // A ReadableStream goes chunk by chunk through a handle; anything else as one payload.
+  async function writeFile(path, data, options = {}) {
+    if (typeof ReadableStream === "function" && data instanceof ReadableStream) {
+      const { baseDir, mode, append = false, create = true } = options;
+      const file = new FileHandle(
+        await invoke("plugin:fs|open", { path, options: { baseDir, mode, write: true, append, truncate: !append, create } }),
+      );
+      try {
+        const reader = data.getReader();
+        for (let chunk = await reader.read(); !chunk.done; chunk = await reader.read()) await file.write(chunk.value);
+      } finally {
+        await file.close();
+      }
+      return;
+    }
+    await sendBytes("plugin:fs|write_file", { path, options }, data);
+  }
+
   const member = {
+    BaseDirectory,
     FileHandle,
     open: async (path, options = {}) => new FileHandle(await invoke("plugin:fs|open", { path, options })),
     readFile: (path, options = {}) => invoke("plugin:fs|read_file", { path, options }),
     readTextFile: (path, options = {}) => invoke("plugin:fs|read_text_file", { path, options }),
-    writeFile: (path, data, options = {}) => invoke("plugin:fs|write_file", { path, data: Array.from(data), options }),
+    readTextFileLines,
+    writeFile,
     readDir: (path, options = {}) => invoke("plugin:fs|read_dir", { path, options }),
     exists: (path, options = {}) => invoke("plugin:fs|exists", { path, options }),
     mkdir: (path, options = {}) => invoke("plugin:fs|mkdir", { path, options }),

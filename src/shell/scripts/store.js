@@ -8,8 +8,9 @@
     constructor(rid) {
       this.rid = rid;
     }
-    get(key) {
-      return invoke("plugin:store|get", { rid: this.rid, key });
+    async get(key) {
+      const [value, exists] = await invoke("plugin:store|get", { rid: this.rid, key });
+      return exists ? value : undefined;
     }
     set(key, value) {
       return invoke("plugin:store|set", { rid: this.rid, key, value });

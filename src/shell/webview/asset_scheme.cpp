@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include <libsoup/soup.h>
+
 #include "context/assets/asset_request.h"
 #include "shell/gobject_ptr.h"
 #include "shell/webview/asset_stream.h"
@@ -40,6 +42,11 @@ void answer_on_main(GObject*, GAsyncResult* result, gpointer data) {
   auto response = GObjectPtr<WebKitURISchemeResponse>::adopt(webkit_uri_scheme_response_new(stream.get(), -1));
   webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
   webkit_uri_scheme_response_set_content_type(response.get(), content_type.c_str());
+  // The content type alone reaches the engine's loader but not the page: a fetch sees headers
+  // only, and WebAssembly's streaming compile insists on the header.
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_set_content_type(headers, content_type.c_str(), nullptr);
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers over
   webkit_uri_scheme_request_finish_with_response(request.get(), response.get());
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "shell/gobject_ptr.h"
+#include "shell/plugins/fs/picked_paths.h"
 
 namespace shell::window {
 
@@ -26,11 +27,21 @@ void allow_dropped_paths(fs::RuntimeScope& scope, const std::vector<DroppedPath>
   for (const DroppedPath& dropped : paths) {
     // A path the scope cannot name (not absolute) simply stays out of reach.
     if (dropped.directory) {
-      (void)scope.allow_directory(dropped.path, true);
+      (void)fs::allow_picked_directory(scope, dropped.path);
     } else {
-      (void)scope.allow_file(dropped.path);
+      (void)fs::allow_picked_file(scope, dropped.path);
     }
   }
+}
+
+nlohmann::json drop_event_payload(const std::vector<DroppedPath>& paths) {
+  nlohmann::json names = nlohmann::json::array();
+  for (const DroppedPath& dropped : paths) {
+    if (g_utf8_validate(dropped.path.data(), static_cast<gssize>(dropped.path.size()), nullptr)) {
+      names.push_back(dropped.path);
+    }
+  }
+  return {{"paths", std::move(names)}};
 }
 
 }  // namespace shell::window

@@ -193,6 +193,26 @@ TEST_F(SaveTransaction, AFifoUnderTheTemporaryNameFailsTheFlushWithoutBlocking) 
   EXPECT_FALSE(scratch::exists(destination));
 }
 
+TEST_F(SaveTransaction, OnlyARegularTemporaryIsEverRenamedOntoTheDestination) {
+  const auto t = temporary("t");
+  EXPECT_EQ(prepare(t), OK);
+
+  ASSERT_EQ(mkdir(t.c_str(), 0755), 0);
+  EXPECT_EQ(commit(t), NOT_FLUSHABLE);
+  EXPECT_FALSE(scratch::exists(destination));
+  ASSERT_EQ(rmdir(t.c_str()), 0);
+
+  scratch::write_file(destination, "original");
+
+  // A link to a file the scope allows (the destination itself) would leave a link in its place.
+  ASSERT_EQ(symlink(destination.c_str(), t.c_str()), 0);
+  EXPECT_EQ(commit(t), NOT_FLUSHABLE);
+  EXPECT_EQ(scratch::read_file(destination), "original");
+  struct stat status {};
+  ASSERT_EQ(lstat(destination.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISREG(status.st_mode));
+}
+
 TEST_F(SaveTransaction, DiscardSucceedsWhenNothingIsThereAndFailsOnADirectory) {
   const auto t = temporary("t");
   EXPECT_EQ(prepare(t), OK);

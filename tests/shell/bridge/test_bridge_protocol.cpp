@@ -161,6 +161,33 @@ TEST(UploadAssembler, HoldsWhatArrivedNotWhatWasClaimed) {
   EXPECT_EQ(uploads.held_bytes(), 0u);
 }
 
+TEST(UploadAssembler, ReadsAChunkThatContinuesThePayloadOntoItsEnd) {
+  UploadAssembler uploads;
+  auto append = [](std::size_t size, std::uint8_t first, std::size_t held, std::size_t room) {
+    return [=](ipc::Bytes& into, std::size_t limit) {
+      EXPECT_EQ(into.size(), held) << "the bytes the chunk lands after";
+      EXPECT_EQ(limit, room);
+      ipc::Bytes chunk = bytes(size, first);
+      into.insert(into.end(), chunk.begin(), chunk.end());
+      return true;
+    };
+  };
+  ASSERT_TRUE(uploads.add(1, 0, 10, append(4, 0, 0, 10), start));
+  ASSERT_TRUE(uploads.add(1, 8, 10, append(2, 8, 0, 2), start));  // ahead: a buffer of its own
+  ASSERT_TRUE(uploads.add(1, 4, 10, append(4, 4, 4, 6), start));  // onto the payload's own bytes
+  EXPECT_EQ(uploads.take(1), bytes(10, 0));
+
+  EXPECT_EQ(uploads.add(2, 0, 10, [](ipc::Bytes&, std::size_t) { return false; }, start).error(), upload_text::unreadable);
+  ASSERT_TRUE(uploads.add(3, 0, 10, append(4, 0, 0, 10), start));
+  EXPECT_EQ(uploads.add(3, 4, 10, append(7, 4, 4, 6), start).error(), upload_text::bad_chunk) << "longer than its room";
+  EXPECT_EQ(uploads.add(4, 0, 10, append(0, 0, 0, 10), start).error(), upload_text::bad_chunk) << "empty";
+  // However large the payload, one chunk is one message at most.
+  constexpr std::uint64_t large = std::uint64_t{64} << 20;
+  EXPECT_EQ(uploads.add(5, 0, large, append(max_page_message_size + 1, 0, 0, max_page_message_size), start).error(),
+            upload_text::bad_chunk);
+  EXPECT_EQ(uploads.open_uploads(), 0u);
+}
+
 TEST(UploadAssembler, DropsUploadsThatWentIdle) {
   UploadAssembler uploads;
   ASSERT_TRUE(uploads.add(1, 0, 10, bytes(4, 0), start));

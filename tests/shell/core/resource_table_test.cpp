@@ -41,5 +41,20 @@ TEST(ResourceTable, AResourceInUseOutlivesItsClose) {
   EXPECT_EQ(closed, 1);
 }
 
+TEST(ResourceTable, TheEndOfAViewClosesWhatItOwnedAndNothingElse) {
+  ResourceTable table;
+  int closed = 0;
+  auto owned = table.add(std::make_shared<Counted>(closed), "main");
+  auto other_view = table.add(std::make_shared<Counted>(closed), "second");
+  auto unowned = table.add(std::make_shared<Counted>(closed));
+  table.close_owned_by("main");
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(table.get<Counted>(owned), nullptr);
+  EXPECT_NE(table.get<Counted>(other_view), nullptr);
+  EXPECT_NE(table.get<Counted>(unowned), nullptr);
+  table.close_owned_by("");
+  EXPECT_NE(table.get<Counted>(unowned), nullptr) << "no owner is not an owner";
+}
+
 }  // namespace
 }  // namespace shell::core

@@ -80,5 +80,22 @@ TEST_F(DroppedPaths, APathThatDoesNotExistIsAllowedAsAFile) {
   EXPECT_FALSE(scope.is_allowed(path("gone/inner.pdf")));
 }
 
+TEST_F(DroppedPaths, ADroppedLinkToAFileCanBeReachedThroughItsTarget) {
+  stdfs::create_symlink(root_ / "outside/other.pdf", root_ / "link.pdf");
+  fs::RuntimeScope scope;
+  allow_dropped_paths(scope, dropped_paths({uri("link.pdf")}));
+  EXPECT_TRUE(scope.is_allowed(path("link.pdf")));
+  EXPECT_TRUE(scope.is_allowed(path("outside/other.pdf")));
+  EXPECT_FALSE(scope.is_allowed(path("outside")));
+}
+
+TEST_F(DroppedPaths, ThePageLearnsEveryPathJSONCanCarry) {
+  const std::string latin1 = std::string("/tmp/") + static_cast<char>(0xff) + ".pdf";
+  const auto payload = drop_event_payload({{path("a file.pdf"), false}, {latin1, false}, {path("folder"), true}});
+  EXPECT_EQ(payload, (nlohmann::json{{"paths", {path("a file.pdf"), path("folder")}}}));
+  EXPECT_NO_THROW((void)payload.dump());
+  EXPECT_EQ(drop_event_payload({}), (nlohmann::json{{"paths", nlohmann::json::array()}}));
+}
+
 }  // namespace
 }  // namespace shell::window

@@ -9,14 +9,20 @@
 
 namespace shell::plugins {
 
-// Keeps the start link: the one argument of the process when it is a URL of a configured scheme.
+// Keeps the start link (the one argument of the process when it is a URL of a configured scheme)
+// and answers it to "get_current".
 [[nodiscard]] std::unique_ptr<app::Plugin> make_deep_link_plugin();
-// Owns the runtime scope: empty at start, shared through the application handle.
+// Owns the runtime scope (empty at start, shared through the application handle) and offers
+// the granted file commands, each reaching only what the scope allows.
 [[nodiscard]] std::unique_ptr<app::Plugin> make_fs_plugin();
+// Native file choosers and message dialogs; picked paths join the runtime scope. Defined with
+// the dialogs in plugins/dialog.
 [[nodiscard]] std::unique_ptr<app::Plugin> make_dialog_plugin();
-// Writes its open stores out when the application exits.
+// JSON key-value stores below the data directory, as resources of the page; written on save, after
+// the autosave pause and when the application exits.
 [[nodiscard]] std::unique_ptr<app::Plugin> make_store_plugin();
-// With interception on, adds the link-click script to every page.
+// Opens granted URLs and paths with the desktop's default application and reveals items in the
+// file manager; with interception on, adds the link-click script to every page.
 [[nodiscard]] std::unique_ptr<app::Plugin> make_opener_plugin(bool intercept_link_clicks);
 [[nodiscard]] std::unique_ptr<app::Plugin> make_single_instance_plugin();
 

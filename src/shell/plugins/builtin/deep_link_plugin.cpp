@@ -6,6 +6,7 @@
 
 #include "context/application_context.h"
 #include "shell/app/runtime.h"
+#include "shell/core/command_adapter.h"
 #include "shell/plugins/builtin/builtin_plugins.h"
 #include "shell/plugins/builtin/start_link.h"
 
@@ -30,7 +31,13 @@ std::vector<std::string> process_arguments() {
 
 class DeepLinkPlugin final : public app::Plugin {
  public:
-  DeepLinkPlugin() : app::Plugin("deep-link") {}
+  DeepLinkPlugin() : app::Plugin("deep-link") {
+    // The page's script API takes the current links as a list, or null when there is none.
+    add_command("get_current", core::immediate([this](const nlohmann::json&, const app::CallContext&) -> ipc::Answer {
+      if (!current_) return nlohmann::json(nullptr);
+      return nlohmann::json::array({*current_});
+    }));
+  }
 
   std::expected<void, std::string> start(app::Runtime& runtime) override {
     const auto& settings = runtime.context().config.plugins;

@@ -12,32 +12,16 @@
 #include <thread>
 #include <vector>
 
+#include "file_tree.h"
+
 namespace shell::fs {
 namespace {
 
 using namespace std::literals;
 
-// A fresh directory under its canonical name, so expected paths need no resolution.
-class ScopeTree : public ::testing::Test {
+class ScopeTree : public testing::FileTree {
  protected:
-  ScopeTree() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "parchmint-scope-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    root_ = std::filesystem::canonical(pattern).string();
-  }
-  ~ScopeTree() override { std::filesystem::remove_all(root_); }
-
-  [[nodiscard]] std::string at(std::string_view relative) const { return root_ + "/" + std::string(relative); }
-  void directory(std::string_view relative) const { std::filesystem::create_directories(at(relative)); }
-  void file(std::string_view relative) const { std::ofstream(at(relative)) << "x"; }
-  void link(std::string_view relative, const std::string& target) const {
-    ASSERT_EQ(symlink(target.c_str(), at(relative).c_str()), 0) << relative;
-  }
-
   RuntimeScope scope;
-
- private:
-  std::string root_;
 };
 
 TEST_F(ScopeTree, AttackPathsNeverReachPastWhatWasAllowed) {

@@ -1,0 +1,16 @@
+#pragma once
+// A native message dialog with one or two buttons, modal to a window, answered through a callback.
+
+#include <functional>
+
+#include <gtk/gtk.h>
+
+#include "shell/plugins/dialog/dialog_requests.h"
+
+namespace shell::dialog {
+
+// `done` gets true for the OK button and false for cancel, Escape or the close button; it runs
+// at most once, on the main thread (never when the window goes away with the dialog).
+void show_message_dialog(GtkWindow* parent, const MessageRequest& request, std::move_only_function<void(bool)> done);
+
+}  // namespace shell::dialog

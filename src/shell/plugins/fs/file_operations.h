@@ -1,0 +1,51 @@
+#pragma once
+// What the fs commands do on the disk, on paths the runtime scope allowed (checked_path.h).
+// Every failure is a sentence naming the path as the page sent it and the system's reason.
+//
+// Files are opened without waiting and must be regular files: a FIFO or a device planted under an
+// allowed name would otherwise stall the thread the page's calls run on.
+
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "shell/plugins/fs/checked_path.h"
+#include "shell/plugins/fs/file_descriptor.h"
+#include "shell/plugins/fs/fs_options.h"
+
+namespace shell::fs {
+
+template <typename T>
+using Done = std::expected<T, std::string>;
+
+struct DirectoryEntry {
+  std::string name;  // names that are not UTF-8 have their invalid bytes replaced by U+FFFD
+  bool is_directory = false;
+  bool is_file = false;
+  bool is_symlink = false;  // a link is only that: its target is not looked at
+};
+
+struct OpenFile {
+  FileDescriptor fd;
+  bool writable = false;
+};
+
+[[nodiscard]] Done<bool> path_exists(const CheckedPath& path);
+[[nodiscard]] Done<void> make_directory(const CheckedPath& path, const MkdirOptions& options);
+// createNew creates exclusively and never follows a link at the path: anything there fails it.
+[[nodiscard]] Done<OpenFile> open_file(const CheckedPath& path, const OpenOptions& options);
+// Writes every byte or fails; `sent` names the file in the sentence.
+[[nodiscard]] Done<void> write_all(int fd, std::span<const std::uint8_t> bytes, const std::string& sent);
+[[nodiscard]] Done<std::vector<DirectoryEntry>> list_directory(const CheckedPath& path);
+[[nodiscard]] Done<std::vector<std::uint8_t>> read_whole_file(const CheckedPath& path);
+// Invalid UTF-8 is an error, never replaced.
+[[nodiscard]] Done<std::string> read_text(const CheckedPath& path);
+[[nodiscard]] Done<void> write_whole_file(const CheckedPath& path, std::span<const std::uint8_t> bytes,
+                                          const WriteFileOptions& options);
+
+// A sentence of the system's failure: prefix + the path as sent + ": " + the reason of `error`.
+[[nodiscard]] std::string failure(std::string_view prefix, const std::string& sent, int error);
+
+}  // namespace shell::fs

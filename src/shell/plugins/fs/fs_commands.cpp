@@ -1,0 +1,202 @@
+#include "shell/plugins/fs/fs_commands.h"
+
+#include <memory>
+#include <utility>
+
+#include "shell/core/arguments.h"
+#include "shell/core/resource_table.h"
+#include "shell/plugins/fs/checked_path.h"
+#include "shell/plugins/fs/file_operations.h"
+#include "shell/plugins/fs/file_resources.h"
+#include "shell/plugins/fs/fs_options.h"
+#include "shell/plugins/fs/fs_text.h"
+
+namespace shell::fs {
+namespace {
+
+using Json = nlohmann::json;
+using Outcome = std::expected<Json, std::string>;
+
+// The arguments of a command about one path: the path checked, and its options object.
+struct PathCall {
+  CheckedPath path;
+  Json options;
+};
+
+std::expected<PathCall, std::string> path_call(const AppHandle& app, const Json& args,
+                                               const BaseDirectoryResolver& resolve) {
+  auto path = core::text_argument(args, "path");
+  if (!path) return std::unexpected(path.error());
+  Json options = args.contains("options") ? args.at("options") : Json();
+  auto key = base_directory_key(options);
+  if (!key) return std::unexpected(key.error());
+  std::optional<std::string> base;
+  if (*key) {
+    auto directory = resolve(**key);
+    if (!directory) return std::unexpected(directory.error());
+    base = std::move(*directory);
+  }
+  if (!app.fs_scope) return std::unexpected(std::string(text::forbidden_path) + *path);
+  auto checked = checked_path(*app.fs_scope, std::move(*path), base);
+  if (!checked) return std::unexpected(checked.error());
+  return PathCall{std::move(*checked), std::move(options)};
+}
+
+// The JSON arguments sent beside a byte payload, and the bytes.
+struct ByteCall {
+  const Json& args;
+  const ipc::Bytes& bytes;
+};
+
+std::expected<ByteCall, std::string> byte_call(const ipc::CommandCall& call) {
+  const auto* bytes = std::get_if<ipc::Bytes>(&call.payload);
+  if (!bytes || !call.byte_args.is_object()) return std::unexpected(std::string(text::bytes_missing));
+  return ByteCall{call.byte_args, *bytes};
+}
+
+void answer(ipc::CommandCall& call, Outcome outcome) {
+  if (outcome) call.reply.resolve(std::move(*outcome));
+  else call.reply.reject(Json(std::move(outcome.error())));
+}
+
+core::ResourceTable* resources(const ipc::CommandCall& call) { return call.app.resources.get(); }
+
+template <typename T>
+std::shared_ptr<T> resource(const ipc::CommandCall& call, const Json& args, std::string_view missing,
+                            std::string& error) {
+  auto rid = core::id_argument(args, "rid");
+  if (!rid) {
+    error = rid.error();
+    return nullptr;
+  }
+  auto* table = resources(call);
+  auto found = table ? table->get<T>(*rid) : nullptr;
+  if (!found) error = std::string(missing) + std::to_string(*rid);
+  return found;
+}
+
+// A command whose arguments are one JSON object about one path.
+template <typename Run>
+FsCommand on_path(BaseDirectoryResolver resolve, Run run) {
+  return [resolve = std::move(resolve), run = std::move(run)](ipc::CommandCall& call, std::string_view owner) {
+    auto args = core::argument_object(call.payload);
+    if (!args) return answer(call, std::unexpected(args.error()));
+    auto target = path_call(call.app, *args, resolve);
+    if (!target) return answer(call, std::unexpected(target.error()));
+    answer(call, run(call, *target, owner));
+  };
+}
+
+Outcome exists_command(ipc::CommandCall&, const PathCall& target, std::string_view) {
+  auto found = path_exists(target.path);
+  if (!found) return std::unexpected(found.error());
+  return Json(*found);
+}
+
+Outcome mkdir_command(ipc::CommandCall&, const PathCall& target, std::string_view) {
+  auto options = mkdir_options(target.options);
+  if (!options) return std::unexpected(options.error());
+  if (auto made = make_directory(target.path, *options); !made) return std::unexpected(made.error());
+  return Json(nullptr);
+}
+
+Outcome open_command(ipc::CommandCall& call, const PathCall& target, std::string_view owner) {
+  auto options = open_options(target.options);
+  if (!options) return std::unexpected(options.error());
+  auto* table = resources(call);
+  if (!table) return std::unexpected(std::string(text::no_resources));
+  auto opened = open_file(target.path, *options);
+  if (!opened) return std::unexpected(opened.error());
+  return Json(table->add(std::make_shared<FileHandleResource>(std::move(*opened), target.path.sent), std::string(owner)));
+}
+
+Outcome read_dir_command(ipc::CommandCall&, const PathCall& target, std::string_view) {
+  auto entries = list_directory(target.path);
+  if (!entries) return std::unexpected(entries.error());
+  Json list = Json::array();
+  for (auto& entry : *entries) {
+    list.push_back({{"name", std::move(entry.name)},
+                    {"isDirectory", entry.is_directory},
+                    {"isFile", entry.is_file},
+                    {"isSymlink", entry.is_symlink}});
+  }
+  return list;
+}
+
+Outcome read_text_file_command(ipc::CommandCall&, const PathCall& target, std::string_view) {
+  auto content = read_text(target.path);
+  if (!content) return std::unexpected(content.error());
+  return Json(std::move(*content));
+}
+
+Outcome read_text_file_lines_command(ipc::CommandCall& call, const PathCall& target, std::string_view owner) {
+  auto* table = resources(call);
+  if (!table) return std::unexpected(std::string(text::no_resources));
+  auto reader = LineReader::open(target.path);
+  if (!reader) return std::unexpected(reader.error());
+  return Json(table->add(std::make_shared<LineReaderResource>(std::move(*reader)), std::string(owner)));
+}
+
+void read_text_file_lines_next_command(ipc::CommandCall& call, std::string_view) {
+  auto args = core::argument_object(call.payload);
+  if (!args) return answer(call, std::unexpected(args.error()));
+  std::string error;
+  auto reader = resource<LineReaderResource>(call, *args, text::no_line_reader, error);
+  if (!reader) return answer(call, std::unexpected(error));
+  auto batch = reader->reader.next();
+  if (!batch) return answer(call, std::unexpected(batch.error()));
+  answer(call, Json{{"lines", std::move(batch->lines)}, {"done", batch->done}});
+}
+
+void read_file_command(ipc::CommandCall& call, const BaseDirectoryResolver& resolve) {
+  auto args = core::argument_object(call.payload);
+  if (!args) return answer(call, std::unexpected(args.error()));
+  auto target = path_call(call.app, *args, resolve);
+  if (!target) return answer(call, std::unexpected(target.error()));
+  auto bytes = read_whole_file(target->path);
+  if (!bytes) return answer(call, std::unexpected(bytes.error()));
+  call.reply.resolve(std::move(*bytes));
+}
+
+void write_command(ipc::CommandCall& call, std::string_view) {
+  auto sent = byte_call(call);
+  if (!sent) return answer(call, std::unexpected(sent.error()));
+  std::string error;
+  auto handle = resource<FileHandleResource>(call, sent->args, text::no_file_handle, error);
+  if (!handle) return answer(call, std::unexpected(error));
+  if (!handle->file.writable) return answer(call, std::unexpected(std::string(text::handle_not_writable) + handle->path));
+  if (auto written = write_all(handle->file.fd.get(), sent->bytes, handle->path); !written)
+    return answer(call, std::unexpected(written.error()));
+  answer(call, Json(sent->bytes.size()));
+}
+
+void write_file_command(ipc::CommandCall& call, const BaseDirectoryResolver& resolve) {
+  auto sent = byte_call(call);
+  if (!sent) return answer(call, std::unexpected(sent.error()));
+  auto target = path_call(call.app, sent->args, resolve);
+  if (!target) return answer(call, std::unexpected(target.error()));
+  auto options = write_file_options(target->options);
+  if (!options) return answer(call, std::unexpected(options.error()));
+  if (auto written = write_whole_file(target->path, sent->bytes, *options); !written)
+    return answer(call, std::unexpected(written.error()));
+  answer(call, Json(nullptr));
+}
+
+}  // namespace
+
+std::map<std::string, FsCommand, std::less<>> fs_commands(BaseDirectoryResolver resolve) {
+  std::map<std::string, FsCommand, std::less<>> commands;
+  commands.emplace("exists", on_path(resolve, exists_command));
+  commands.emplace("mkdir", on_path(resolve, mkdir_command));
+  commands.emplace("open", on_path(resolve, open_command));
+  commands.emplace("read_dir", on_path(resolve, read_dir_command));
+  commands.emplace("read_text_file", on_path(resolve, read_text_file_command));
+  commands.emplace("read_text_file_lines", on_path(resolve, read_text_file_lines_command));
+  commands.emplace("read_text_file_lines_next", read_text_file_lines_next_command);
+  commands.emplace("read_file", [resolve](ipc::CommandCall& call, std::string_view) { read_file_command(call, resolve); });
+  commands.emplace("write", write_command);
+  commands.emplace("write_file", [resolve](ipc::CommandCall& call, std::string_view) { write_file_command(call, resolve); });
+  return commands;
+}
+
+}  // namespace shell::fs

@@ -1,0 +1,152 @@
+#include "shell/plugins/store/store_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include <glib.h>
+
+#include "shell/plugins/store/texts.h"
+
+namespace shell::store {
+
+namespace {
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
+  }
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  [[nodiscard]] int get() const { return fd_; }
+  // Closes now and tells whether the close succeeded; a failed close can mean lost data.
+  bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
+
+ private:
+  int fd_;
+};
+
+std::string failure(std::string_view what, const StoreLocation& location, int error) {
+  return std::string(what) + location.full() + ": " + std::strerror(error);
+}
+
+constexpr int directory_flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// The folder that holds the file, or nullopt when a folder on the way does not exist and `create`
+// is off.
+std::expected<std::optional<Descriptor>, std::string> open_folder(const StoreLocation& location, bool create,
+                                                                  std::string_view failing) {
+  if (create && g_mkdir_with_parents(location.data_directory.c_str(), 0700) != 0)
+    return std::unexpected(failure(failing, location, errno));
+  Descriptor folder(::open(location.data_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.get() < 0) {
+    if (errno == ENOENT) return std::optional<Descriptor>();
+    return std::unexpected(failure(failing, location, errno));
+  }
+  for (const auto& name : location.folders) {
+    Descriptor next(::openat(folder.get(), name.c_str(), directory_flags));
+    if (next.get() < 0 && errno == ENOENT && create) {
+      if (::mkdirat(folder.get(), name.c_str(), 0700) != 0 && errno != EEXIST)
+        return std::unexpected(failure(failing, location, errno));
+      next = Descriptor(::openat(folder.get(), name.c_str(), directory_flags));
+    }
+    if (next.get() < 0) {
+      int error = errno;
+      if (error == ENOENT) return std::optional<Descriptor>();
+      struct stat seen {};
+      if (::fstatat(folder.get(), name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(seen.st_mode))
+        return std::unexpected(std::string(text::through_link) + location.full());
+      if (error == ENOTDIR) return std::unexpected(std::string(text::not_a_directory) + location.full());
+      return std::unexpected(failure(failing, location, error));
+    }
+    folder = std::move(next);
+  }
+  return std::optional(std::move(folder));
+}
+
+bool write_all(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote == 0) errno = EIO;
+    if (wrote <= 0) return false;
+    done += static_cast<std::size_t>(wrote);
+  }
+  return true;
+}
+
+std::expected<std::string, int> read_all(int fd) {
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::unexpected(errno);
+    if (got == 0) return bytes;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+}  // namespace
+
+std::expected<std::optional<nlohmann::json>, std::string> read_store_file(const StoreLocation& location) {
+  auto folder = open_folder(location, false, text::unreadable);
+  if (!folder) return std::unexpected(folder.error());
+  if (!*folder) return std::optional<nlohmann::json>();
+  Descriptor file(::openat((*folder)->get(), location.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (file.get() < 0) {
+    if (errno == ENOENT) return std::optional<nlohmann::json>();
+    if (errno == ELOOP) return std::unexpected(std::string(text::through_link) + location.full());
+    return std::unexpected(failure(text::unreadable, location, errno));
+  }
+  struct stat seen {};
+  if (::fstat(file.get(), &seen) != 0) return std::unexpected(failure(text::unreadable, location, errno));
+  if (!S_ISREG(seen.st_mode)) return std::unexpected(std::string(text::not_regular) + location.full());
+  auto bytes = read_all(file.get());
+  if (!bytes) return std::unexpected(failure(text::unreadable, location, bytes.error()));
+  auto values = nlohmann::json::parse(*bytes, nullptr, false);
+  if (values.is_discarded()) return std::unexpected(std::string(text::not_json) + location.full());
+  if (!values.is_object()) return std::unexpected(std::string(text::not_object) + location.full());
+  return std::optional(std::move(values));
+}
+
+std::expected<void, std::string> write_store_file(const StoreLocation& location, const nlohmann::json& values) {
+  std::string bytes;
+  try {
+    bytes = values.dump(2);
+  } catch (const nlohmann::json::exception&) {
+    return std::unexpected(std::string(text::unserializable) + location.full());
+  }
+  auto folder = open_folder(location, true, text::unwritable);
+  if (!folder) return std::unexpected(folder.error());
+  if (!*folder) return std::unexpected(failure(text::unwritable, location, ENOENT));
+  int dir = (*folder)->get();
+
+  const std::string temporary = "." + location.name + ".tmp";
+  // Whatever an earlier crash left there goes first, a link included, so nothing is written through it.
+  ::unlinkat(dir, temporary.c_str(), 0);
+  Descriptor file(::openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (file.get() < 0) return std::unexpected(failure(text::unwritable, location, errno));
+  auto give_up = [&](int error) {
+    ::unlinkat(dir, temporary.c_str(), 0);
+    return std::unexpected(failure(text::unwritable, location, error));
+  };
+  if (!write_all(file.get(), bytes) || ::fsync(file.get()) != 0) return give_up(errno);
+  if (!file.close()) return give_up(errno);
+  if (::renameat(dir, temporary.c_str(), dir, location.name.c_str()) != 0) return give_up(errno);
+  // The rename lives in the folder: flushed, it survives a power loss.
+  if (::fsync(dir) != 0) return std::unexpected(failure(text::unwritable, location, errno));
+  return {};
+}
+
+}  // namespace shell::store

@@ -1,0 +1,61 @@
+#!/usr/bin/env python3
+"""Checks one phase of the fs page's reports against the files in the page's temporary directory:
+"fs" (every path refused, the attacked folder unchanged), "road" (the dropped folder's file read,
+a PDF written through the save road) and "recovered" (a killed run's leftover removed)."""
+import os
+import sys
+
+from page_reports import expect, failures, finish, read_reports
+
+
+def fnv1a(data):
+    hash = 2166136261
+    for byte in data:
+        hash = ((hash ^ byte) * 16777619) & 0xFFFFFFFF
+    return hash
+
+
+report_path, temp, phase = sys.argv[1], sys.argv[2], sys.argv[3]
+reports = read_reports(report_path)
+if "error" in reports:
+    failures.append("the page failed: " + reports["error"]["error"])
+page = reports.get(phase)
+attacked, road = os.path.join(temp, "attacked"), os.path.join(temp, "road")
+if page is None:
+    failures.append(f"the page never reported its phase {phase}")
+elif phase == "fs":
+    expect("the page's temporary directory", page["temp"], temp)
+    for what, attempt in page["forbidden"].items():
+        expect(what, attempt["answer"], {"err": "forbidden path: " + attempt["sent"]})
+    for name, answer in page["notGranted"].items():
+        expect(name, answer, {"err": f"Command {name} not allowed by ACL"})
+    expect("the next lines of an unknown reader", page["unknownReader"], {"err": "no open line reader has the id 999"})
+    expect("a write to an unknown handle", page["unknownHandle"], {"err": "no open file handle has the id 999"})
+    expect("closing an unknown handle", page["closeUnknown"], {"err": "no open resource has the id 999"})
+    expect("base-directory variables", page["baseDirectories"], 24)
+    expect("the attacked folder's entries", sorted(os.listdir(attacked)), ["secret.txt"])
+    with open(os.path.join(attacked, "secret.txt")) as secret:
+        expect("the attacked file's content", secret.read(), "secret")
+elif phase == "road":
+    with open(os.path.join(road, "input.pdf"), "rb") as source:
+        data = source.read()
+    expect("read_file of the dropped PDF", page["input"], {"isBytes": True, "length": len(data), "hash": fnv1a(data)})
+    expect("prepare", page["prepare"], {"ok": None})
+    expect("every chunk written whole", page["written"], [1 << 20, 3 << 20, 12345])
+    temporary = os.path.join(road, ".out.pdf.parchmint-e2e-A1.tmp")
+    expect("a second exclusive create of the temporary", page["exclusiveAgain"],
+           {"err": f"Unable to open {temporary}: File exists"})
+    expect("close", page["close"], {"ok": None})
+    expect("commit", page["commit"], {"ok": None})
+    with open(os.path.join(road, "out.pdf"), "rb") as written:
+        out = written.read()
+    expect("the destination holds what the page wrote", {"length": len(out), "hash": fnv1a(out)}, page["sent"])
+    expect("read back through read_file", page["readBack"], page["sent"])
+    expect("lines of the dropped notes", page["lines"], ["first", "zweite Zeile \u00e4", "", "last"])
+    expect("the folder after commit", page["listing"], ["input.pdf", "notes.txt", "out.pdf"])
+    expect("the second transaction's prepare", page["crashPrepare"], {"ok": None})
+elif phase == "recovered":
+    expect("the killed run's leftover seen after the new drop", page["leftovers"], [".out.pdf.parchmint-crashed.tmp"])
+    expect("prepare after the crash", page["prepare"], {"ok": None})
+    expect("the leftover removed by prepare", page["leftoversAfter"], [])
+finish()

@@ -1,0 +1,90 @@
+#!/usr/bin/env python3
+"""Checks one run of the store checks: check_store_reports.py <step> <report> <data dir> <outside dir>.
+Each step gives rows of (what, got, wanted); a row whose two values differ is a failure."""
+import json
+import os
+import sys
+
+step, report_path, data, outside = sys.argv[1:5]
+with open(report_path) as lines:
+    reports = {entry.get("phase"): entry for entry in map(json.loads, lines)}
+
+
+def file_text(name):
+    try:
+        with open(os.path.join(data, name), encoding="utf-8") as file:
+            return file.read()
+    except OSError as error:
+        return f"unreadable: {error}"
+
+
+def parsed(name):
+    try:
+        return json.loads(file_text(name))
+    except ValueError as error:
+        return f"does not parse: {error}"
+
+
+def pretty(values):
+    return json.dumps(values, indent=2, ensure_ascii=False, sort_keys=True)
+
+
+def before_close():
+    main = reports.get("first", {})
+    outside_sentence = "the store path is outside the application's data directory: "
+    refused = main.get("refused", {})
+    return [
+        ("one store per path", main.get("sameStore"), True),
+        ("has", main.get("has"), True),
+        ("a missing key reads as undefined", main.get("missing"), True),
+        ("keys", main.get("keys"), ["unicode", "window-state"]),
+        ("length", main.get("length"), 2),
+        ("a closed store was written and is loaded anew", main.get("reopened"), {"newResource": True, "kept": "by the close"}),
+        ("without autosave nothing is written before the exit", os.path.exists(os.path.join(data, "exit-only.json")), False),
+    ] + [("load " + path, refused.get(path), {"err": sentence}) for path, sentence in [
+        ("../escape.json", outside_sentence + "../escape.json"),
+        ("/tmp/escape.json", outside_sentence + "/tmp/escape.json"),
+        ("up/escape.json", "the store path passes through a symbolic link: " + os.path.join(data, "up", "escape.json")),
+        ("damaged.json", "the store file is not valid JSON: " + os.path.join(data, "damaged.json")),
+        ("array.json", "the store file does not hold a JSON object: " + os.path.join(data, "array.json")),
+    ]]
+
+
+window_state = {"width": 1200, "height": 800, "x": 10, "y": 20, "maximized": False}
+unicode_text = "é ✓ 𝄞"
+
+
+def after_close():
+    return [
+        ("settings.json, pretty with two spaces", file_text("settings.json"),
+         pretty({"window-state": window_state, "unicode": unicode_text})),
+        ("written at exit", parsed("exit-only.json"), {"written": "at exit"}),
+        ("the damaged file is left as it was", file_text("damaged.json"), '{"theme": '),
+        ("the array file is left as it was", file_text("array.json"), "[1, 2]"),
+        ("nothing written through the link", os.listdir(outside), []),
+    ]
+
+
+def second():
+    return [("values after a restart", reports.get("second"),
+             {"phase": "second", "windowState": window_state, "unicode": unicode_text, "atExit": "at exit",
+              "closed": "by the close"})]
+
+
+def rapid():
+    values = parsed("rapid.json")
+    counter = values.get("counter") if isinstance(values, dict) else None
+    print(f"killed with the counter at {counter} in the file")
+    return [
+        ("the kill came during the sets", "rapid-done" in reports, False),
+        ("rapid.json after kill -9 is an object with a counter of the sets",
+         isinstance(counter, int) and -1 <= counter < 999, True),
+    ]
+
+
+steps = {"before-close": before_close, "first": after_close, "second": second, "rapid": rapid}
+rows = [("the page's failure", reports.get("error"), None)] + steps[step]()
+failures = [f"{what}: got {got!r}, wanted {wanted!r}" for what, got, wanted in rows if got != wanted]
+for failure in failures:
+    print("FAIL " + failure, file=sys.stderr)
+sys.exit(1 if failures else 0)

@@ -1,0 +1,169 @@
+#!/usr/bin/env bash
+# dialog_checks.sh <dialog-checks program> <drag source>: runs the program over the dialog fixture page (inside
+# with_desktop.sh) and answers each dialog the page opens the way a user does, with keys: a typed
+# path after Ctrl+L in the chooser, Escape to cancel, Return for the default button. Then checks
+# the page's reports, closes the window and expects status 0. Last, files are dragged in from
+# another program: the page must hear of the drop.
+set -euo pipefail
+program="$1"
+drag_source="$2"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+work="$(mktemp -d)"
+work="$(cd "$work" && pwd -P)"
+pid=""
+source_pid=""
+trap '[[ -n "$pid" ]] && kill "$pid" 2>/dev/null; [[ -n "$source_pid" ]] && kill "$source_pid" 2>/dev/null; rm -rf "$work"' EXIT
+mkdir -p "$work/docs" "$work/multi" "$work/tree/deep" "$work/save" "$work/real"
+echo "%PDF-1.7 picked" >"$work/docs/a.pdf"
+echo "%PDF-1.7 sibling" >"$work/docs/sibling.pdf"
+echo "%PDF-1.7 one" >"$work/multi/one.pdf"
+echo "%PDF-1.7 two" >"$work/multi/two.pdf"
+echo "%PDF-1.7 target" >"$work/real/target.pdf"
+echo "%PDF-1.7 dropped" >"$work/docs/dropped.pdf"
+echo "%PDF-1.7 dropped target" >"$work/real/dropped-target.pdf"
+ln -s "$work/real/target.pdf" "$work/save/link.pdf"
+ln -s "$work/real/dropped-target.pdf" "$work/save/dropped-link.pdf"
+
+export PARCHMINT_E2E_REPORT="$work/report.jsonl"
+export HOME="$work" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+"$program" 2>"$work/stderr" &
+pid=$!
+
+fail() {
+  echo "FAIL $*" >&2
+  echo "--- reports:" >&2
+  cat "$PARCHMINT_E2E_REPORT" >&2 || true
+  echo "--- stderr:" >&2
+  cat "$work/stderr" >&2
+  exit 1
+}
+wait_report() {
+  for _ in $(seq 1 300); do
+    grep -qF "$1" "$PARCHMINT_E2E_REPORT" 2>/dev/null && return 0
+    kill -0 "$pid" 2>/dev/null || fail "the program ended while waiting for $1"
+    sleep 0.1
+  done
+  fail "the page never reported $1"
+}
+# Prints the id of the visible window of that title once there is one. A search walks every
+# window, and one that closes meanwhile fails it: it is simply asked again.
+find_window() {
+  local window=""
+  for _ in $(seq 1 300); do
+    window="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 || true)"
+    [[ -n "$window" ]] && break
+    sleep 0.1
+  done
+  [[ -n "$window" ]] || fail "no window \"$1\""
+  echo "$window"
+}
+main_window=""
+# Waits for the page to open the dialog of that title, checks that it stands over the window
+# "main", and gives it the keyboard.
+dialog() {
+  wait_report "\"waiting\":\"$1\""
+  local window
+  window="$(find_window "$2")"
+  [[ -n "$main_window" ]] || main_window="$(find_window Parchmint)"
+  local parent
+  parent="$(xprop -id "$window" WM_TRANSIENT_FOR | sed -n 's/.*window id # \(0x[0-9a-f]*\).*/\1/p')"
+  [[ -n "$parent" && $((parent)) == "$main_window" ]] || fail "the dialog \"$2\" does not stand over the window main"
+  xdotool windowactivate --sync "$window"
+  sleep 0.5
+}
+type_location() {
+  xdotool key --clearmodifiers ctrl+l
+  sleep 0.3
+  xdotool type --delay 10 "$1"
+  sleep 0.6
+  # The location bar completes names inline; the completion goes before the path is taken.
+  xdotool key Delete
+  sleep 0.2
+}
+
+dialog open-file "Open one"
+wait_report '"phase":"served"'  # answered while the chooser is open
+type_location "$work/docs/a.pdf"
+xdotool key Return
+
+dialog open-cancel "Open cancel"
+xdotool key Escape
+
+dialog open-multiple "Open several"
+type_location "$work/multi/"
+xdotool key Return
+sleep 0.8
+xdotool key ctrl+a
+sleep 0.3
+xdotool key Return
+
+dialog open-directory "Open folder"
+type_location "$work/tree"
+xdotool key Return
+
+dialog save "Save one"
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 10 "$work/save/out.pdf"
+sleep 0.3
+xdotool key Return
+
+dialog save-link "Save over link"
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 10 "$work/save/link.pdf"
+sleep 0.3
+xdotool key Return
+# GTK asks before a file is replaced: "Replace".
+sleep 0.8
+xdotool key alt+r
+
+dialog save-cancel "Save cancel"
+xdotool key Escape
+
+dialog message "Note"
+xdotool key Return
+dialog ask-yes "Ask yes"
+xdotool key Return
+dialog ask-no "Ask no"
+xdotool key Escape
+dialog confirm-ok "Confirm ok"
+xdotool key Return
+dialog confirm-cancel "Confirm cancel"
+xdotool key Escape
+
+wait_report '"waiting":"drop"'
+"$drag_source" "$work/docs/dropped.pdf" "$work/save/dropped-link.pdf" 2>>"$work/stderr" &
+source_pid=$!
+source_window="$(find_window "drag source")"
+xdotool windowmove --sync "$source_window" 40 40
+xdotool windowactivate --sync "$source_window"
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$source_window")"
+x=$((X + WIDTH / 2))
+y=$((Y + HEIGHT / 2))
+xdotool mousemove --sync "$x" "$y" mousedown 1
+# A drag starts after the pointer moved a few pixels with the button held, and travels by motion.
+for step in $(seq 1 20); do
+  xdotool mousemove --sync $((x + (960 - x) * step / 20)) $((y + (600 - y) * step / 20))
+  sleep 0.05
+done
+sleep 0.5
+xdotool mouseup 1
+wait_report '"phase":"dropped"'
+kill "$source_pid"
+wait "$source_pid" 2>/dev/null || true
+source_pid=""
+
+wait_report '"phase":"done"'
+status=0
+python3 "$here/check_dialog_report.py" "$PARCHMINT_E2E_REPORT" "$work" || status=1
+
+xdotool windowactivate --sync "$main_window" key --clearmodifiers alt+F4 || true
+ended() { ! kill -0 "$pid" 2>/dev/null; }
+for _ in $(seq 1 300); do ended && break; sleep 0.1; done
+ended || fail "the program still runs after the window was closed"
+exit_status=0
+wait "$pid" || exit_status=$?
+pid=""
+[[ "$exit_status" == 0 ]] || fail "the program ended with status $exit_status after the window closed"
+exit "$status"

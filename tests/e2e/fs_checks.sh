@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# fs_checks.sh <fs-checks program> <drag source program>: runs the program over the fs fixture
+# page (inside with_desktop.sh). With nothing in the scope, the page's attacks on a folder of its
+# temporary directory are all refused. Then a second program drags the folder "road" onto the
+# window, and the page reads a file from it and saves a PDF through the save road. The program is
+# killed while a second save is half written; after a restart and a new drop, prepare removes the
+# leftover. Last the window is closed the way a user does.
+set -euo pipefail
+program="$1"
+drag_source="$2"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+work="$(mktemp -d)"
+pid=""
+trap '[[ -n "$pid" ]] && kill -9 "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+source "$here/script_helpers.sh"
+export PARCHMINT_E2E_REPORT="$work/report.jsonl"
+export XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+temp="$work/tmp"
+export TMPDIR="$temp"
+mkdir -p "$temp/attacked" "$temp/road"
+printf 'secret' >"$temp/attacked/secret.txt"
+{ printf '%%PDF-1.7\n'; head -c 3000000 /dev/urandom; } >"$temp/road/input.pdf"
+printf 'first\r\nzweite Zeile \xc3\xa4\n\nlast' >"$temp/road/notes.txt"
+check() { python3 "$here/check_fs_report.py" "$PARCHMINT_E2E_REPORT" "$temp" "$1" || status=1; }
+reported() { grep -qE "\"phase\":\"($1|error)\"" "$PARCHMINT_E2E_REPORT" 2>/dev/null; }
+running() { kill -0 "$pid" 2>/dev/null; }
+main_window() { xdotool search --sync --onlyvisible --name '^Parchmint$' | head -n1; }
+
+# start: a fresh report, the program, and the page's checks with an empty scope.
+start() {
+  : >"$PARCHMINT_E2E_REPORT"
+  "$program" 2>>"$work/stderr" &
+  pid=$!
+  wait_until 600 reported fs || fail "the page never reported its checks with an empty scope"
+}
+
+# Drags the folder from the drag source's window onto the window "main".
+drop_road() {
+  "$drag_source" "$temp/road" &
+  local source_pid=$!
+  local source target
+  source="$(xdotool search --sync --onlyvisible --name '^drag source$' | head -n1)"
+  target="$(main_window)"
+  xdotool windowmove --sync "$target" 0 0
+  xdotool windowmove --sync "$source" 1500 100
+  sleep 0.5
+  xdotool mousemove --sync 1600 200 mousedown 1
+  sleep 0.2
+  for x in 1595 1590 1580 1540 1400 1200 1000 800 600 450; do
+    xdotool mousemove --sync "$x" 300
+    sleep 0.05
+  done
+  sleep 0.5
+  xdotool mouseup 1
+  sleep 0.5
+  kill "$source_pid"
+  wait "$source_pid" 2>/dev/null || true
+}
+
+# A drag on a busy desktop can get lost: drop again until the page reports the phase.
+drop_road_until() {
+  for _ in 1 2 3; do
+    drop_road
+    wait_until 150 reported "$1" && return 0
+    running || break
+  done
+  fail "the page never reported $1 after the drop"
+}
+
+start
+check fs
+drop_road_until road
+check road
+kill -9 "$pid"
+wait "$pid" 2>/dev/null || true
+[[ -e "$temp/road/.out.pdf.parchmint-crashed.tmp" ]] || fail "the killed run left no temporary"
+
+start
+drop_road_until recovered
+check recovered
+xdotool windowactivate --sync "$(main_window)" key --clearmodifiers alt+F4 || true
+wait_until 300 bash -c "! kill -0 $pid 2>/dev/null" || { fail "the program still runs after the window was closed"; kill "$pid"; }
+exit_status=0
+wait "$pid" || exit_status=$?
+pid=""
+if [[ "$exit_status" != 0 ]]; then
+  fail "the program ended with status $exit_status after the window closed"
+fi
+[[ "$status" == 0 ]] || { echo "the program's stderr:" >&2; cat "$work/stderr" >&2; }
+exit "$status"

@@ -1,0 +1,2 @@
+// A script asset: served as JavaScript.
+window.scriptAssetRan = true;

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# store_checks.sh <store-checks program>: the page's key-value stores through the real program
+# (inside with_desktop.sh), over a data directory in a temporary folder. Values set in one run are
+# there in the next after the window was closed the way a user closes it; a damaged store file
+# is left as it is; kill -9 during 1,000 rapid sets leaves a store file that parses.
+set -euo pipefail
+program="$1"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+work="$(mktemp -d)"
+pid=""
+trap '[[ -n "$pid" ]] && kill -9 "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+export PARCHMINT_E2E_REPORT="$work/report.jsonl"
+export XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+data="$work/data/app.parchmint.desktop"
+mkdir -p "$data" "$work/outside"
+ln -s "$work/outside" "$data/up"
+printf '{"theme": ' >"$data/damaged.json"
+printf '[1, 2]' >"$data/array.json"
+status=0
+fail() { echo "FAIL $*" >&2; status=1; }
+check() { python3 "$here/check_store_reports.py" "$@" "$PARCHMINT_E2E_REPORT" "$data" "$work/outside" || status=1; }
+ended() { ! kill -0 "$pid" 2>/dev/null; }
+
+# start <mode> <phase>: starts the program in that mode and waits until the page reports the phase.
+start() {
+  printf '{"mode": "%s"}' "$1" >"$data/e2e-mode.json"
+  : >"$PARCHMINT_E2E_REPORT"
+  "$program" 2>>"$work/stderr" &
+  pid=$!
+  for _ in $(seq 1 600); do
+    grep -qE "\"phase\":\"($2|error)\"" "$PARCHMINT_E2E_REPORT" && return 0
+    ended && break
+    sleep 0.1
+  done
+  fail "the page never reported $2 in mode $1"
+}
+
+# close_window: alt+F4 on the window, as a user closes it; the program must end with status 0.
+close_window() {
+  local window exit_status=0
+  window="$(xdotool search --onlyvisible --name '^Parchmint$' | head -n1 || true)"
+  [[ -n "$window" ]] && xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4 || true
+  for _ in $(seq 1 300); do ended && break; sleep 0.1; done
+  ended || { fail "the program still runs after the window was closed"; kill -9 "$pid"; }
+  wait "$pid" || exit_status=$?
+  pid=""
+  [[ "$exit_status" == 0 ]] || { fail "the program ended with status $exit_status; its stderr:"; cat "$work/stderr" >&2; }
+}
+
+start first first
+check before-close
+close_window
+check first
+
+start second second
+check second
+close_window
+
+# Each round kills the program at another moment of the sets; the next round's load reads the file.
+for delay in 0.3 0.5 0.7 0.9 1.1; do
+  start rapid rapid-started
+  sleep "$delay"
+  kill -9 "$pid"
+  wait "$pid" 2>/dev/null || true
+  pid=""
+  check rapid
+done
+exit "$status"

@@ -1,0 +1,70 @@
+#pragma once
+// A file tree with the fs commands over a runtime scope of its own. Commands are called the way
+// the shell calls them and answer synchronously here.
+
+#include <optional>
+#include <string>
+
+#include "file_tree.h"
+#include "shell/core/resource_table.h"
+#include "shell/plugins/fs/fs_commands.h"
+#include "shell/plugins/fs/runtime_scope.h"
+
+namespace shell::fs::testing {
+
+using Json = nlohmann::json;
+// An answer with a byte reply shown as JSON binary, so tests compare both kinds alike.
+using Answered = std::expected<Json, Json>;
+
+class FsFixture : public FileTree {
+ protected:
+  FsFixture() {
+    app.fs_scope = std::make_shared<RuntimeScope>();
+    app.resources = std::make_shared<core::ResourceTable>();
+    commands = fs_commands([this](std::string_view key) -> std::expected<std::string, std::string> {
+      if (key == "home") return at("home");
+      if (key == "temp") return at("tmp");
+      return std::unexpected("unknown base directory: " + std::string(key));
+    });
+  }
+  Answered call(std::string_view command, Json args, std::string_view owner = "main") {
+    return run(command, ipc::Payload(std::move(args)), nullptr, owner);
+  }
+  Answered call_with_bytes(std::string_view command, Json args, std::string_view bytes) {
+    return run(command, ipc::Payload(ipc::Bytes(bytes.begin(), bytes.end())), std::move(args), "main");
+  }
+  // The sentence of a rejection, or "ok" for success.
+  std::string outcome(const Answered& answer) { return answer ? "ok" : answer.error().get<std::string>(); }
+
+  static std::string bytes_of(const Answered& answer) {
+    if (!answer || !answer->is_binary()) return "<no bytes>";
+    const auto& bytes = answer->get_binary();
+    return std::string(bytes.begin(), bytes.end());
+  }
+
+  AppHandle app;
+  std::map<std::string, FsCommand, std::less<>> commands;
+
+ private:
+  Answered run(std::string_view command, ipc::Payload payload, Json byte_args, std::string_view owner) {
+    std::optional<ipc::Answer> answer;
+    ipc::CommandCall request{"plugin:fs|" + std::string(command), std::move(payload),
+                             ipc::ReplyChannel([&](ipc::Answer a) { answer = std::move(a); }), app,
+                             std::move(byte_args)};
+    auto found = commands.find(command);
+    if (found == commands.end()) {
+      ADD_FAILURE() << "no command " << command;
+      return std::unexpected(Json("no such command"));
+    }
+    found->second(request, owner);
+    if (!answer) {
+      ADD_FAILURE() << command << " did not answer";
+      return std::unexpected(Json("no answer"));
+    }
+    if (!*answer) return std::unexpected(answer->error());
+    if (auto* bytes = std::get_if<ipc::Bytes>(&**answer)) return Json::binary(*bytes);
+    return std::get<Json>(**answer);
+  }
+};
+
+}  // namespace shell::fs::testing

@@ -1,0 +1,203 @@
+// The fs commands on real files in a folder the user picked.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "fs_fixture.h"
+
+namespace shell::fs::testing {
+namespace {
+
+using namespace std::literals;
+
+class FsCommands : public FsFixture {
+ protected:
+  FsCommands() {
+    directory("picked");
+    EXPECT_TRUE(app.fs_scope->allow_directory(at("picked"), true));
+  }
+  Json path(std::string_view relative, Json options = nullptr) const {
+    return Json{{"path", at("picked/" + std::string(relative))}, {"options", std::move(options)}};
+  }
+  std::uint32_t open(std::string_view relative, Json options) {
+    auto rid = call("open", path(relative, std::move(options)));
+    EXPECT_TRUE(rid) << rid.error();
+    return rid ? rid->get<std::uint32_t>() : 0;
+  }
+  Answered write(std::uint32_t rid, std::string_view bytes) { return call_with_bytes("write", {{"rid", rid}}, bytes); }
+};
+
+TEST_F(FsCommands, TheSaveRoadCreatesExclusivelyWritesInChunksAndCloses) {
+  const auto rid = open(".out.pdf.parchmint-a1.tmp", {{"write", true}, {"createNew", true}});
+  EXPECT_EQ(*write(rid, "%PDF-1.7\n"), 9);
+  EXPECT_EQ(*write(rid, std::string(100000, 'x')), 100000);
+  EXPECT_EQ(outcome(write(rid, "")), "ok");
+  EXPECT_TRUE(app.resources->close(rid));
+  EXPECT_EQ(content("picked/.out.pdf.parchmint-a1.tmp"), "%PDF-1.7\n" + std::string(100000, 'x'));
+  EXPECT_EQ(outcome(write(rid, "late")), "no open file handle has the id " + std::to_string(rid));
+}
+
+TEST_F(FsCommands, CreateNewFailsOnAnythingAtThePathAndNeverFollowsALink) {
+  file("picked/existing", "keep");
+  link("picked/link-to-existing", at("picked/existing"));
+  directory("picked/dir");
+  const Json exclusive = {{"write", true}, {"createNew", true}};
+  EXPECT_EQ(outcome(call("open", path("existing", exclusive))), "Unable to open " + at("picked/existing") + ": File exists");
+  EXPECT_EQ(outcome(call("open", path("link-to-existing", exclusive))),
+            "Unable to open " + at("picked/link-to-existing") + ": File exists");
+  EXPECT_EQ(outcome(call("open", path("dir", exclusive))), "Unable to open " + at("picked/dir") + ": File exists");
+  EXPECT_EQ(content("picked/existing"), "keep");
+  EXPECT_EQ(app.resources->size(), 0u);
+}
+
+TEST_F(FsCommands, OpenHonoursTruncateAppendAndTheReadOnlyHandle) {
+  file("picked/f", "0123456789");
+  auto appender = open("f", {{"append", true}});
+  EXPECT_TRUE(write(appender, "ab"));
+  auto truncating = open("f", {{"write", true}, {"truncate", true}});
+  EXPECT_EQ(content("picked/f"), "");
+  EXPECT_TRUE(write(truncating, "new"));
+  EXPECT_TRUE(write(appender, "!"));
+  EXPECT_EQ(content("picked/f"), "new!");
+
+  auto reader = open("f", nullptr);
+  EXPECT_EQ(outcome(write(reader, "x")), "the file handle was not opened for writing: " + at("picked/f"));
+  EXPECT_EQ(outcome(call("open", path("missing", {{"write", true}}))),
+            "Unable to open " + at("picked/missing") + ": No such file or directory");
+  auto created = open("made", {{"write", true}, {"create", true}, {"mode", 0600}});
+  struct stat status {};
+  ASSERT_EQ(stat(at("picked/made").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
+  (void)created;
+}
+
+TEST_F(FsCommands, WriteNeedsBytesBesideAHandle) {
+  auto rid = open("w", {{"write", true}, {"create", true}});
+  EXPECT_EQ(outcome(call("write", {{"rid", rid}, {"data", {1, 2, 3}}})), "this command needs a byte payload");
+  EXPECT_EQ(outcome(call_with_bytes("write", {{"rid", "one"}}, "x")), "rid must be a whole number from 0 to 4294967295");
+  auto lines = call("read_text_file_lines", path("w"));
+  EXPECT_EQ(outcome(write(lines->get<std::uint32_t>(), "x")),
+            "no open file handle has the id " + std::to_string(lines->get<std::uint32_t>()));
+}
+
+TEST_F(FsCommands, HandlesCloseWhenTheirViewsPageEnds) {
+  file("picked/f");
+  auto mine = open("f", nullptr);
+  auto other = call("open", path("f"), "second")->get<std::uint32_t>();
+  app.resources->close_owned_by("main");
+  EXPECT_EQ(app.resources->get<core::Resource>(mine), nullptr);
+  EXPECT_NE(app.resources->get<core::Resource>(other), nullptr);
+}
+
+TEST_F(FsCommands, WholeFilesReadAndWriteAsBytes) {
+  const std::string binary = "\x00\xff\x01%PDF\r\n"s;
+  EXPECT_EQ(outcome(call_with_bytes("write_file", path("b.pdf"), binary)), "ok");
+  EXPECT_EQ(bytes_of(call("read_file", path("b.pdf"))), binary);
+  EXPECT_EQ(outcome(call_with_bytes("write_file", path("b.pdf", {{"append", true}}), "tail")), "ok");
+  EXPECT_EQ(content("picked/b.pdf"), binary + "tail");
+  EXPECT_EQ(outcome(call_with_bytes("write_file", path("b.pdf"), "whole")), "ok");
+  EXPECT_EQ(content("picked/b.pdf"), "whole") << "replaced, not overlaid";
+  EXPECT_EQ(outcome(call_with_bytes("write_file", path("none.pdf", {{"create", false}}), "x")),
+            "Unable to write " + at("picked/none.pdf") + ": No such file or directory");
+  EXPECT_FALSE(std::filesystem::exists(at("picked/none.pdf")));
+  EXPECT_EQ(bytes_of(call("read_file", path("empty"))), "<no bytes>");
+  file("picked/empty", "");
+  EXPECT_EQ(bytes_of(call("read_file", path("empty"))), "");
+  EXPECT_EQ(outcome(call("read_file", path("gone"))), "Unable to read " + at("picked/gone") + ": No such file or directory");
+  directory("picked/d");
+  EXPECT_EQ(outcome(call("read_file", path("d"))), "Unable to read " + at("picked/d") + ": it is not a regular file");
+}
+
+TEST_F(FsCommands, AFifoInThePickIsRefusedWithoutWaitingForAWriter) {
+  ASSERT_EQ(mkfifo(at("picked/fifo").c_str(), 0644), 0);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(outcome(call("read_file", path("fifo"))), "Unable to read " + at("picked/fifo") + ": it is not a regular file");
+  EXPECT_EQ(outcome(call("read_text_file_lines", path("fifo"))),
+            "Unable to open " + at("picked/fifo") + ": it is not a regular file");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+}
+
+TEST_F(FsCommands, TextMustBeUtf8) {
+  file("picked/good.txt", "gr\xc3\xbc\xc3\x9f dich\n");
+  file("picked/bad.txt", "fine\n\xff\xfe broken\n");
+  EXPECT_EQ(*call("read_text_file", path("good.txt")), "gr\xc3\xbc\xc3\x9f dich\n");
+  EXPECT_EQ(outcome(call("read_text_file", path("bad.txt"))), "Unable to read " + at("picked/bad.txt") + ": it is not valid UTF-8 text");
+}
+
+TEST_F(FsCommands, LinesComeInBatchesThenAnEnd) {
+  std::string text;
+  for (int i = 0; i < 2500; ++i) text += "line " + std::to_string(i) + (i % 2 ? "\r\n" : "\n");
+  text += "last without newline";
+  file("picked/lines.txt", text);
+  auto rid = call("read_text_file_lines", path("lines.txt"))->get<std::uint32_t>();
+  std::vector<std::string> lines;
+  int batches = 0;
+  for (bool done = false; !done; ++batches) {
+    auto batch = call("read_text_file_lines_next", {{"rid", rid}});
+    ASSERT_TRUE(batch) << batch.error();
+    for (const auto& line : batch->at("lines")) lines.push_back(line.get<std::string>());
+    done = batch->at("done").get<bool>();
+    ASSERT_LT(batches, 10);
+  }
+  ASSERT_EQ(lines.size(), 2501u);
+  EXPECT_EQ(lines[1], "line 1") << "\\r\\n ends a line too";
+  EXPECT_EQ(lines.back(), "last without newline");
+  EXPECT_GE(batches, 3);
+  EXPECT_EQ(*call("read_text_file_lines_next", {{"rid", rid}}), (Json{{"lines", Json::array()}, {"done", true}}));
+  EXPECT_TRUE(app.resources->close(rid));
+  EXPECT_EQ(outcome(call("read_text_file_lines_next", {{"rid", rid}})), "no open line reader has the id " + std::to_string(rid));
+
+  file("picked/bad.txt", "ok\nbad \xc3\n");
+  auto bad = call("read_text_file_lines", path("bad.txt"))->get<std::uint32_t>();
+  EXPECT_EQ(outcome(call("read_text_file_lines_next", {{"rid", bad}})),
+            "Unable to read " + at("picked/bad.txt") + ": it is not valid UTF-8 text");
+}
+
+TEST_F(FsCommands, DirectoriesAreMadeAndListedWithTheirEntryKinds) {
+  EXPECT_EQ(outcome(call("mkdir", path("a"))), "ok");
+  EXPECT_EQ(outcome(call("mkdir", path("a"))), "Unable to create the directory " + at("picked/a") + ": File exists");
+  EXPECT_EQ(outcome(call("mkdir", path("x/y/z"))),
+            "Unable to create the directory " + at("picked/x/y/z") + ": No such file or directory");
+  EXPECT_EQ(outcome(call("mkdir", path("x/y/z", {{"recursive", true}, {"mode", 0700}}))), "ok");
+  EXPECT_EQ(outcome(call("mkdir", path("x/y/z", {{"recursive", true}}))), "ok") << "already there";
+  struct stat status {};
+  ASSERT_EQ(stat(at("picked/x/y").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0700u);
+  file("picked/f");
+  EXPECT_EQ(outcome(call("mkdir", path("f/g", {{"recursive", true}}))), "forbidden path: " + at("picked/f/g"))
+      << "a path through a file does not resolve";
+
+  link("picked/l", at("picked/f"));
+  auto listed = call("read_dir", path(""));
+  ASSERT_TRUE(listed) << listed.error();
+  std::map<std::string, Json> by_name;
+  for (const auto& entry : *listed) by_name[entry["name"].get<std::string>()] = entry;
+  ASSERT_EQ(by_name.size(), 4u);
+  EXPECT_EQ(by_name["a"], (Json{{"name", "a"}, {"isDirectory", true}, {"isFile", false}, {"isSymlink", false}}));
+  EXPECT_EQ(by_name["f"], (Json{{"name", "f"}, {"isDirectory", false}, {"isFile", true}, {"isSymlink", false}}));
+  EXPECT_EQ(by_name["l"], (Json{{"name", "l"}, {"isDirectory", false}, {"isFile", false}, {"isSymlink", true}}));
+  EXPECT_EQ(outcome(call("read_dir", path("f"))), "Unable to list the directory " + at("picked/f") + ": Not a directory");
+}
+
+TEST_F(FsCommands, ExistsTellsOnlyWithinTheScope) {
+  file("picked/f");
+  EXPECT_EQ(*call("exists", path("f")), true);
+  EXPECT_EQ(*call("exists", path("missing/deeper")), false);
+  EXPECT_EQ(outcome(call("exists", Json{{"path", "f"}, {"options", {{"baseDir", "$HOME"}}}})), "forbidden path: f");
+}
+
+TEST_F(FsCommands, ArgumentsOfTheWrongKindAreRefused) {
+  EXPECT_EQ(outcome(call("exists", Json::array())), "the arguments must be a JSON object");
+  EXPECT_EQ(outcome(call("exists", Json::object())), "missing argument: path");
+  EXPECT_EQ(outcome(call("exists", {{"path", 7}})), "path must be a text");
+  EXPECT_EQ(outcome(call("exists", path("f", {{"baseDir", "HOME"}}))),
+            "baseDir must be a base-directory variable such as \"$HOME\": HOME");
+  EXPECT_EQ(outcome(call("exists", path("f", {{"baseDir", "$NOWHERE"}}))), "unknown base directory: nowhere");
+  EXPECT_EQ(outcome(call("read_file", path("f", "options"))), "options must be an object");
+}
+
+}  // namespace
+}  // namespace shell::fs::testing

@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include "shell/plugins/store/store_location.h"
+#include "shell/plugins/store/texts.h"
+
+namespace shell::store {
+namespace {
+
+constexpr std::string_view data = "/home/u/.local/share/app.id";
+
+TEST(StoreLocation, FoldsThePagesPathBelowTheDataDirectory) {
+  struct Case {
+    std::string page_path;
+    std::string relative;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"settings.json", "settings.json"},
+           {"./settings.json", "settings.json"},
+           {"a//b/./c.json", "a/b/c.json"},
+           {"a/../b.json", "b.json"},
+           {"/home/u/.local/share/app.id/x/y.json", "x/y.json"},
+           {"/home/u/.local/share/other/../app.id/z.json", "z.json"},
+       }) {
+    auto location = locate_store(c.page_path, data);
+    ASSERT_TRUE(location) << c.page_path << ": " << location.error();
+    EXPECT_EQ(location->relative(), c.relative) << c.page_path;
+    EXPECT_EQ(location->full(), std::string(data) + "/" + c.relative) << c.page_path;
+  }
+  auto nested = locate_store("a/b/c.json", data);
+  ASSERT_TRUE(nested);
+  EXPECT_EQ(nested->folders, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(nested->name, "c.json");
+}
+
+TEST(StoreLocation, RefusesPathsThatLeaveTheDataDirectory) {
+  std::string outside(text::outside_data_directory);
+  struct Case {
+    std::string page_path;
+    std::string error;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"../x.json", outside + "../x.json"},
+           {"a/../../x.json", outside + "a/../../x.json"},
+           {"/etc/passwd", outside + "/etc/passwd"},
+           {"/home/u/.local/share/app.idx/s.json", outside + "/home/u/.local/share/app.idx/s.json"},
+           {"/home/u/.local/share/app.id", outside + "/home/u/.local/share/app.id"},
+           {"/home/u/.local/share/app.id/a/../../x.json", outside + "/home/u/.local/share/app.id/a/../../x.json"},
+           {".", outside + "."},
+           {"a/..", outside + "a/.."},
+           {"", std::string(text::empty_path)},
+           {std::string("a\0b", 3), std::string(text::empty_path)},
+           {std::string(251, 'n'), std::string(text::name_too_long) + std::string(251, 'n')},
+       }) {
+    EXPECT_EQ(locate_store(c.page_path, data), std::unexpected(c.error)) << c.page_path;
+  }
+  EXPECT_TRUE(locate_store(std::string(250, 'n'), data)) << "the longest name whose temporary still fits";
+}
+
+}  // namespace
+}  // namespace shell::store
