@@ -247,10 +247,7 @@ void serve_download(WebKitURISchemeRequest* request, std::string_view kind) {
 void prepare_download(std::size_t size) {
   bare.source.reset(new std::uint8_t[size]);
   bare.source_size = size;
-  for (std::size_t k = 0; k < size / 4; k++) {
-    auto word = static_cast<std::uint32_t>(k * 2654435761u);
-    std::memcpy(bare.source.get() + 4 * k, &word, 4);
-  }
+  bench::fill_payload({bare.source.get(), size});
   bare.shared_fd = memfd_create("bare-download", MFD_CLOEXEC);
   for (std::size_t done = 0; bare.shared_fd >= 0 && done < size;) {
     ssize_t n = write(bare.shared_fd, bare.source.get() + done, size - done);

@@ -4,10 +4,8 @@
 //
 //   PARCHMINT_BENCH_MODE=start|payload|save|download|assets bench_product_shell
 
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -34,15 +32,6 @@ void say(const std::string& line) {
 std::string bench_dir;
 shell::ipc::Bytes source;  // the bytes of the file read back, answered by "bench_source" too
 
-shell::ipc::Bytes make_payload(std::size_t size) {
-  shell::ipc::Bytes bytes(size);
-  for (std::size_t k = 0; k < size / 4; k++) {
-    auto word = static_cast<std::uint32_t>(k * 2654435761u);
-    std::memcpy(bytes.data() + 4 * k, &word, 4);
-  }
-  return bytes;
-}
-
 nlohmann::json bench_files(shell::ipc::CommandCall& call, std::size_t size) {
   if (bench_dir.empty()) {
     GError* error = nullptr;
@@ -57,7 +46,8 @@ nlohmann::json bench_files(shell::ipc::CommandCall& call, std::size_t size) {
   if (!call.app.fs_scope || !call.app.fs_scope->allow_directory(bench_dir, true)) return nullptr;
   std::string file = bench_dir + "/read.bin";
   if (size > 0) {
-    source = make_payload(size);
+    source.resize(size);
+    bench::fill_payload(source);
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(source.data()), static_cast<std::streamsize>(source.size()));
   }
