@@ -6,11 +6,17 @@
       --product build/d2-bench/bench/shell/bench_product_shell \
       --tree build/d2-bench/bench/shell/asset_tree [--rounds 5] [--json out.json]
 
-Every round launches each program once per mode (start, payload, assets); the order of the two
-alternates from round to round. Start time is from just before the launch to the page's first
-message; resident memory is the host process's VmRSS (web and network processes are separate
+Every round launches each program once per mode (start, payload, assets, and on request save and
+download); the order of the two alternates from round to round. Start time is from just before
+the launch to the page's first message; resident memory is the host process's VmRSS (web and network processes are separate
 processes and not counted) once the page has loaded and idled; round trips, payload and asset
 rates are timed inside the page. Medians over the rounds are compared with the goals.
+
+save: 512 MiB from the page, through the bare upload pipeline or the product's whole save road
+(prepare, fs open createNew, write, close, commit). download: 256 MiB to the page, through each
+candidate mechanism of the bare program or the product's read_file; every download is checked
+word by word in the page. BARE_DOWNLOADS="<mechanism>,..." picks the bare mechanisms (names in
+bare_shell.cpp), BARE_CONFIGS the bare upload pipelines.
 
 On a virtual machine a round trip is mostly the time it takes to wake a sleeping CPU, which
 varies by tens of percent from launch to launch. --cpus 2,3 runs both programs (and the
@@ -24,12 +30,15 @@ import subprocess
 import sys
 import time
 
+# figure: (relation, goal, kind, the bare figure it is measured against when named otherwise)
 GOALS = {
-    "start_ms": ("<=", 1.05, "ratio"),
-    "rss_mib": ("<=", 10.0, "plus"),
-    "rtt_us": ("<=", 1.2, "ratio"),
-    "payload_mb_s": (">=", 0.9, "ratio"),
-    "assets_mb_s": (">=", 0.95, "ratio"),
+    "start_ms": ("<=", 1.05, "ratio", None),
+    "rss_mib": ("<=", 10.0, "plus", None),
+    "rtt_us": ("<=", 1.2, "ratio", None),
+    "payload_mb_s": (">=", 0.9, "ratio", None),
+    "save_mb_s": (">=", 0.9, "ratio", None),
+    "read_file_mb_s": (">=", 0.9, "ratio", "download_mb_s"),
+    "assets_mb_s": (">=", 0.95, "ratio", None),
 }
 
 
@@ -90,12 +99,31 @@ def figures(side, mode, run):
             out["relay_rtt_us"] = report["relay_rtt"]["median_batch_us"]
         if "gated_rtt" in report:
             out["gated_rtt_us"] = report["gated_rtt"]["median_batch_us"]
-    elif mode == "payload":
+    elif mode == "download":
+        for r in report["runs"]:
+            if not r["answer"]["ok"]:
+                raise RuntimeError(f"{side}: download arrived damaged: {r}")
+        rates = {}
+        for r in report["runs"]:
+            rates[r["mechanism"]] = max(rates.get(r["mechanism"], 0), r["mb_per_s"])
+        if side == "bare":
+            out["download_mb_s"] = max(rates.values())
+            out["download_best"] = max(rates, key=rates.get)
+            out["download_mechanisms"] = rates
+            out["download_replies"] = report["replies"]
+            out["download_reads"] = report["reads"]
+        else:
+            if "read_file" in rates:
+                out["read_file_mb_s"] = rates.pop("read_file")
+            else:
+                print(f"  product read_file failed: {report.get('read_file_error')}", flush=True)
+            out["download_mechanisms"] = rates
+    elif mode in ("payload", "save"):
         for r in report["runs"]:
             if not r["answer"]["ok"] or r["answer"]["received"] != report["bytes"]:
                 raise RuntimeError(f"{side}: payload arrived damaged: {r}")
         best = max(report["runs"], key=lambda r: r["mb_per_s"])
-        out["payload_mb_s"] = best["mb_per_s"]
+        out[f"{mode}_mb_s"] = best["mb_per_s"]
         if "during_upload" in report:
             during = report["during_upload"]
             if not during["before_upload_ended"]:
@@ -103,8 +131,8 @@ def figures(side, mode, run):
             out["call_during_upload_ms"] = during["call_ms"]
             out["upload_512mib_ms"] = during["upload_ms"]
         if side == "bare":
-            out["payload_best_config"] = f'{best["chunk_kib"]} KiB x {best["inflight"]}'
-            out["payload_configs"] = {f'{r["chunk_kib"]}x{r["inflight"]}': r["mb_per_s"] for r in report["runs"]}
+            out[f"{mode}_best_config"] = f'{best["chunk_kib"]} KiB x {best["inflight"]}'
+            out[f"{mode}_configs"] = {f'{r["chunk_kib"]}x{r["inflight"]}': r["mb_per_s"] for r in report["runs"]}
     else:
         if report["wrong"]:
             raise RuntimeError(f"{side}: {report['wrong']} assets arrived wrong")
@@ -126,8 +154,10 @@ def main():
     args = parser.parse_args()
 
     programs = {
-        "bare": {"start": [args.bare], "payload": [args.bare], "assets": [args.bare, "--tree", args.tree]},
-        "product": {"start": [args.product], "payload": [args.product], "assets": [args.product]},
+        "bare": {"start": [args.bare], "payload": [args.bare], "save": [args.bare], "download": [args.bare],
+                 "assets": [args.bare, "--tree", args.tree]},
+        "product": {"start": [args.product], "payload": [args.product], "save": [args.product],
+                    "download": [args.product], "assets": [args.product]},
     }
     samples = {"bare": {}, "product": {}}
     for round_index in range(args.rounds):
@@ -138,7 +168,8 @@ def main():
                 got = figures(side, mode, run)
                 for key, value in got.items():
                     samples[side].setdefault(key, []).append(value)
-                shown = {k: (round(v, 1) if isinstance(v, float) else v) for k, v in got.items() if k != "payload_configs"}
+                shown = {k: (round(v, 1) if isinstance(v, float) else v) for k, v in got.items()
+                         if not k.endswith("_configs") and k != "download_mechanisms"}
                 print(f"round {round_index + 1} {mode:7} {side:7} {shown}", flush=True)
 
     def values(side, key):
@@ -158,8 +189,9 @@ def main():
 
     print("\nmedians over", args.rounds, "rounds:")
     verdicts = {}
-    for key, (relation, goal, kind) in GOALS.items():
-        bare, product = median("bare", key), median("product", key)
+    for key, (relation, goal, kind, bare_key) in GOALS.items():
+        bare_key = bare_key or key
+        bare, product = median("bare", bare_key), median("product", key)
         if bare is None or product is None:
             continue
         if kind == "ratio":
@@ -170,7 +202,7 @@ def main():
             value = product - bare
             ok = value <= goal
             shown = f"product-bare {value:+.1f} (goal {relation} +{goal})"
-        bare_best, product_best = best("bare", key, relation), best("product", key, relation)
+        bare_best, product_best = best("bare", bare_key, relation), best("product", key, relation)
         best_value = product_best / bare_best if kind == "ratio" else product_best - bare_best
         verdicts[key] = {"bare": bare, "product": product, "value": value, "ok": ok,
                          "bare_best": bare_best, "product_best": product_best, "best_value": best_value}
@@ -180,13 +212,20 @@ def main():
         for side in ("bare", "product"):
             if median(side, key) is not None:
                 print(f"  {key:13} {side} {median(side, key):.1f}")
-    if samples["bare"].get("payload_configs"):
-        configs = {}
-        for run in samples["bare"]["payload_configs"]:
+    for side, key, what in (("bare", "payload_configs", "bare payload pipeline, per chunk x in flight"),
+                            ("bare", "save_configs", "bare 512 MiB pipeline, per chunk x in flight"),
+                            ("bare", "download_mechanisms", "bare native -> page"),
+                            ("product", "download_mechanisms", "product native -> page")):
+        if not samples[side].get(key):
+            continue
+        rates = {}
+        for run in samples[side][key]:
             for name, rate in run.items():
-                configs.setdefault(name, []).append(rate)
-        print("  bare payload pipeline, median MB/s per chunk x in flight:",
-              {name: round(statistics.median(rates)) for name, rates in configs.items()})
+                rates.setdefault(name, []).append(rate)
+        print(f"  {what}, median MB/s:", {name: round(statistics.median(r)) for name, r in rates.items()})
+    for key in ("download_replies", "download_reads"):
+        if samples["bare"].get(key):
+            print(f"  bare {key}: {samples['bare'][key][-1]}")
     if args.json:
         with open(args.json, "w") as out:
             json.dump({"samples": samples, "verdicts": verdicts}, out, indent=1)

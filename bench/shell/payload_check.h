@@ -8,6 +8,13 @@
 
 namespace bench {
 
+inline void fill_payload(std::span<std::uint8_t> bytes) {
+  for (std::size_t k = 0; k < bytes.size() / 4; k++) {
+    auto word = static_cast<std::uint32_t>(k * 2654435761u);
+    std::memcpy(bytes.data() + 4 * k, &word, 4);
+  }
+}
+
 inline bool payload_intact(std::span<const std::uint8_t> bytes) {
   if (bytes.size() % 4 != 0) return false;
   const std::size_t words = bytes.size() / 4;

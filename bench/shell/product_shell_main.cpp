@@ -2,10 +2,12 @@
 // host's dispatcher plus the "bench_" commands the page reports through. Plugins, grants and the
 // window are the product's own.
 //
-//   PARCHMINT_BENCH_MODE=start|payload|assets bench_product_shell
+//   PARCHMINT_BENCH_MODE=start|payload|save|download|assets bench_product_shell
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <variant>
 
@@ -16,12 +18,46 @@
 #include "lib/app_lib.h"
 #include "lib/dispatcher/dispatcher.h"
 #include "payload_check.h"
+#include "shell/plugins/fs/runtime_scope.h"
 
 namespace {
 
 void say(const std::string& line) {
   std::printf("BENCH %s\n", line.c_str());
   std::fflush(stdout);
+}
+
+// The download and save modes' files live in one temporary directory that joins the runtime
+// scope, as a folder the user picked would; it goes when the page says quit.
+std::string bench_dir;
+shell::ipc::Bytes source;  // the bytes of the file read back, answered by "bench_source" too
+
+nlohmann::json bench_files(shell::ipc::CommandCall& call, std::size_t size) {
+  if (bench_dir.empty()) {
+    GError* error = nullptr;
+    char* made = g_dir_make_tmp("parchmint-bench-XXXXXX", &error);
+    if (!made) {
+      g_clear_error(&error);
+      return nullptr;
+    }
+    bench_dir = made;
+    g_free(made);
+  }
+  if (!call.app.fs_scope || !call.app.fs_scope->allow_directory(bench_dir, true)) return nullptr;
+  std::string file = bench_dir + "/read.bin";
+  if (size > 0) {
+    source.resize(size);
+    bench::fill_payload(source);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(source.data()), static_cast<std::streamsize>(source.size()));
+  }
+  return {{"dir", bench_dir}, {"file", file}};
+}
+
+nlohmann::json check_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  shell::ipc::Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return {{"ok", bench::payload_intact(bytes)}, {"received", bytes.size()}};
 }
 
 bool bench_command(shell::ipc::CommandCall& call) {
@@ -33,17 +69,26 @@ bool bench_command(shell::ipc::CommandCall& call) {
     call.reply.resolve({{"ok", bench::payload_intact(*bytes)}, {"received", bytes->size()}});
     return true;
   }
+  // A fresh copy each time, as a command that reads or makes its bytes has to fill new memory.
+  if (name == "bench_source") return call.reply.resolve(shell::ipc::Bytes(source)), true;
   const auto* args = std::get_if<nlohmann::json>(&call.payload);
   if (!args) return call.reply.reject("JSON expected"), true;
   if (name == "bench_hello") say("hello");
   else if (name == "bench_ready") say("ready");
   else if (name == "bench_report") say("report " + args->dump());
   else if (name == "bench_ping") return call.reply.resolve(*args), true;
+  else if (name == "bench_files") return call.reply.resolve(bench_files(call, args->value("size", std::size_t{0}))), true;
+  else if (name == "bench_check_file") return call.reply.resolve(check_file(args->value("path", ""))), true;
   else if (name == "bench_mode") {
     const char* mode = std::getenv("PARCHMINT_BENCH_MODE");
     return call.reply.resolve(mode ? mode : "start"), true;
   } else if (name == "bench_quit") {
-    g_timeout_add(20, [](gpointer) -> gboolean { std::fflush(nullptr); std::_Exit(0); }, nullptr);
+    g_timeout_add(20, [](gpointer) -> gboolean {
+      std::error_code ignored;
+      if (!bench_dir.empty()) std::filesystem::remove_all(bench_dir, ignored);
+      std::fflush(nullptr);
+      std::_Exit(0);
+    }, nullptr);
   } else {
     return false;
   }

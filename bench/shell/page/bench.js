@@ -114,23 +114,163 @@
     return { ms, mb_per_s: bytes / 1e6 / (ms / 1000), answer };
   }
 
-  async function payloadMode() {
+  async function payloadMode(size) {
     await loaded;
-    const size = 256 * MiB;
     const bytes = makePayload(size);
-    const result = { mode: 'payload', bytes: size, runs: [] };
+    const result = { mode: size > 256 * MiB ? 'save' : 'payload', bytes: size, runs: [] };
     if (bare) {
       const configs = await call('payload_configs');
       for (const [chunkKiB, inflight] of configs) {
         const run = await timed(() => barePipeline(bytes, chunkKiB * 1024, inflight), size);
         result.runs.push({ chunk_kib: chunkKiB, inflight, ...run });
       }
+    } else if (size > 256 * MiB) {
+      result.runs = await productSaves(bytes);
     } else {
       for (let i = 0; i < 3; i++) {
         const run = await timed(() => product.invoke('bench_sink', bytes), size);
         result.runs.push(run);
       }
       result.during_upload = await callDuringUpload();
+    }
+    return result;
+  }
+
+  // The page's whole save road: prepare, open the temporary exclusively, write, close, commit.
+  // The host then checks what landed at the destination.
+  async function productSaves(bytes) {
+    const { dir } = await call('files', { size: 0 });
+    const runs = [];
+    for (let i = 0; i < 2; i++) {
+      const paths = { destinationPath: dir + '/saved.pdf', temporaryPath: dir + '/.saved.pdf.parchmint-bench-' + i + '.tmp' };
+      const t = now();
+      await product.invoke('prepare_pdf_save_transaction', paths);
+      const rid = await product.invoke('plugin:fs|open', { path: paths.temporaryPath, options: { write: true, createNew: true } });
+      await product.invoke('plugin:fs|write', bytes, { args: { rid } });
+      await product.invoke('plugin:resources|close', { rid });
+      await product.invoke('commit_pdf_save_transaction', paths);
+      const ms = now() - t;
+      const answer = await call('check_file', { path: paths.destinationPath });
+      runs.push({ ms, mb_per_s: bytes.length / 1e6 / (ms / 1000), answer });
+    }
+    return runs;
+  }
+
+  // Every word of a download, as makePayload wrote it.
+  function intact(u8) {
+    if (!(u8 instanceof Uint8Array) || u8.length % 4 || u8.byteOffset % 4) return false;
+    const words = new Uint32Array(u8.buffer, u8.byteOffset, u8.length >> 2);
+    for (let k = 0; k < words.length; k++) if (words[k] !== Math.imul(k, 2654435761) >>> 0) return false;
+    return true;
+  }
+
+  // Time to the bytes in hand, then (apart) the time to check every word: where the bytes land
+  // in memory the page has not touched yet, the check pays for that too.
+  async function timedBytes(name, fetchBytes, size) {
+    const t = now();
+    let got;
+    try {
+      got = await fetchBytes();
+    } catch (e) {
+      throw new Error(name + ': ' + e);
+    }
+    const ms = now() - t;
+    const received = got && got.length !== undefined ? got.length : -1;
+    const c = now();
+    const ok = received === size && intact(got);
+    return { mechanism: name, ms, check_ms: now() - c, mb_per_s: size / 1e6 / (ms / 1000), answer: { ok, received } };
+  }
+
+  const dlPost = (url) => fetch(url, { method: 'POST', cache: 'no-store' });
+
+  async function fetchWhole(kind) {
+    const r = await dlPost('ipc/dl/' + kind);
+    return new Uint8Array(await r.arrayBuffer());
+  }
+
+  // Ranges of the download, several in flight, each put at its place in one destination.
+  async function fetchRanges(kind, size, chunk, inflight) {
+    const out = new Uint8Array(size);
+    let next = 0;
+    const lane = async () => {
+      for (;;) {
+        const offset = next;
+        if (offset >= size) return;
+        next += chunk;
+        const length = Math.min(chunk, size - offset);
+        const r = await dlPost('ipc/dl/' + kind + '?offset=' + offset + '&length=' + length);
+        out.set(new Uint8Array(await r.arrayBuffer()), offset);
+      }
+    };
+    await Promise.all(Array.from({ length: inflight }, lane));
+    return out;
+  }
+
+  const describe = (v) => {
+    const tag = Object.prototype.toString.call(v);
+    if (typeof v === 'string') return tag + ' length ' + v.length;
+    if (v && typeof v === 'object') return tag + ' byteLength ' + v.byteLength + ' keys ' + Object.keys(v).length;
+    return tag;
+  };
+
+  // The bytes of a script message's reply, as far as they arrive as bytes at all.
+  function replyBytes(value, as) {
+    if (value instanceof ArrayBuffer) return new Uint8Array(value);
+    if (value instanceof Uint8Array) return value;
+    if (as !== 'base64' || typeof value !== 'string') return null;
+    if (Uint8Array.fromBase64) return Uint8Array.fromBase64(value);
+    const text = atob(value);
+    const out = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; i++) out[i] = text.charCodeAt(i);
+    return out;
+  }
+  const viaReply = async (as, size) =>
+    replyBytes(await bare.postMessage(JSON.stringify({ cmd: 'dl_reply', args: { as, size } })), as);
+
+  // Bare only: the web process extension hands the page an ArrayBuffer over memory the host
+  // shares with it, through this callback, before the host answers the message.
+  async function viaExtension() {
+    let got = null;
+    window.__bareTakeBytes = (buffer) => (got = buffer);
+    await bare.postMessage(JSON.stringify({ cmd: 'dl_shared', args: {} }));
+    delete window.__bareTakeBytes;
+    if (!got) throw new Error('no web process extension');
+    return new Uint8Array(got);
+  }
+
+  async function downloadMode() {
+    await loaded;
+    const size = 256 * MiB;
+    const result = { mode: 'download', bytes: size, runs: [] };
+    const once = async (name, fetchBytes) => result.runs.push(await timedBytes(name, fetchBytes, size));
+    if (bare) {
+      await call('dl_prepare', { size });
+      const wanted = await call('download_mechanisms');
+      const ranges = { 'ranges 4 MiB x 4': [4, 4], 'ranges 64 MiB x 2': [64, 2] };
+      result.replies = {};
+      for (const name of wanted) {
+        if (name.startsWith('scheme ')) await once(name, () => fetchWhole(name.slice(7)));
+        else if (ranges[name]) await once(name, () => fetchRanges('bytes', size, ranges[name][0] * MiB, ranges[name][1]));
+        else if (name === 'shared memory') await once(name, viaExtension);
+        else if (name.startsWith('reply ')) {
+          const as = name.slice(6);
+          const probe = await bare.postMessage(JSON.stringify({ cmd: 'dl_reply', args: { as, size: 65536 } }));
+          const bytes = replyBytes(probe, as);
+          result.replies[as] = { arrives_as: describe(probe), bytes: !!bytes && bytes.length === 65536 && intact(bytes) };
+          if (result.replies[as].bytes) await once(name, () => viaReply(as, size));
+        }
+      }
+      result.from_base64 = typeof Uint8Array.fromBase64 === 'function';
+      result.reads = await call('dl_stats');
+    } else {
+      const { file } = await call('files', { size });
+      await once('bytes answer, scheme route', () => product.invoke('bench_source', new Uint8Array(4)));
+      await once('bytes answer, message route', () => product.invoke('bench_source', {}));
+      try {
+        await once('read_file', () => product.invoke('plugin:fs|read_file', { path: file }));
+      } catch (e) {
+        result.read_file_error = String(e);
+      }
     }
     return result;
   }
@@ -179,11 +319,13 @@
         const t2 = now();
         await bare.postMessage(new Uint8Array(1 << 16));
         result = { probe_ab_ms: t2 - t, probe_u8_ms: now() - t2 };
-      } else if (mode === 'payload') result = await payloadMode();
+      } else if (mode === 'payload') result = await payloadMode(256 * MiB);
+      else if (mode === 'save') result = await payloadMode(512 * MiB);
+      else if (mode === 'download') result = await downloadMode();
       else if (mode === 'assets') result = await assetsMode();
       else result = await startMode();
     } catch (e) {
-      result = { error: String(e && e.stack ? e.stack : e) };
+      result = { error: String(e) + (e && e.stack ? ' at ' + e.stack : '') };
       show(result.error);
     }
     await call('report', result);
