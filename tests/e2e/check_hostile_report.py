@@ -3,6 +3,7 @@
 
 Prints what was measured (rejection texts, finish times, memory) and a FAIL line per fault."""
 import json
+import os
 import sys
 
 from page_reports import expect, failures, finish
@@ -146,7 +147,8 @@ if memory:
           f"{memory['peakKiB'] // 1024} MiB while they ran, {memory['afterKiB'] // 1024} MiB after they were dropped")
     if memory["peakKiB"] - memory["beforeKiB"] < 256 * 1024:
         fail("the uploads never reached the host, so dropping them shows nothing")
-    if grown > 20:
+    # The address sanitizer holds freed memory back on purpose, so only a plain build can show it returned.
+    if grown > 20 and not os.environ.get("PARCHMINT_E2E_SANITIZED"):
         fail(f"the host kept {grown:.0f} MiB of the dropped uploads (20 MiB allowed)")
 claim = phase("claim-started")
 shell_claim = phase("shell-claim")

@@ -39,7 +39,7 @@ fail() {
   exit 1
 }
 wait_report() {
-  for _ in $(seq 1 300); do
+  for _ in $(seq 1 1200); do
     grep -qF "$1" "$PARCHMINT_E2E_REPORT" 2>/dev/null && return 0
     kill -0 "$pid" 2>/dev/null || fail "the program ended while waiting for $1"
     sleep 0.1

@@ -15,6 +15,7 @@ mkdir -p "$work/notes" "$work/files" "$work/dropped"
 export PARCHMINT_E2E_REPORT="$work/report.jsonl" PARCHMINT_E2E_NOTES="$work/notes"
 export XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+if ldd "$program" 2>/dev/null | grep -q libasan; then export PARCHMINT_E2E_SANITIZED=1; fi
 note() { printf '%s\n' "$2" >"$work/notes/$1"; }
 note files "$work/files"
 note dropped-folder "$work/dropped"
