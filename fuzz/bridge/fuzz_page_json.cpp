@@ -1,0 +1,21 @@
+// What the page sends as JSON: any text is read within its bounds or refused, and a value that
+// is read survives being copied and written out again, as every command's arguments are.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "shell/bridge/ipc_message.h"
+#include "shell/bridge/page_json.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  if (auto value = shell::bridge::parse_page_json(text)) {
+    nlohmann::json copy = *value;
+    (void)copy.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  }
+  if (auto call = shell::bridge::parse_ipc_message(text)) {
+    (void)call->args.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  }
+  return 0;
+}
