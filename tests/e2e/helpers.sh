@@ -9,12 +9,5 @@ cleanup() {
 trap cleanup EXIT
 export XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
-status=0
-fail() { echo "FAIL $*" >&2; status=1; }
-# wait_until <tries of 0.1 s> <command...>: the desktop answers at its own pace, more slowly under load.
-wait_until() {
-  local tries="$1"; shift
-  for _ in $(seq 1 "$tries"); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/script_helpers.sh"
 gone() { ! kill -0 "$1" 2>/dev/null; }
