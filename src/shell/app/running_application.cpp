@@ -10,6 +10,7 @@
 #include "shell/core/resource_table.h"
 #include "shell/scripts/page_scripts.h"
 #include "shell/webview/asset_scheme.h"
+#include "shell/webview/event_delivery.h"
 #include "shell/webview/webview_factory.h"
 #include "shell/window/file_drops.h"
 #include "shell/window/window_factory.h"
@@ -32,8 +33,8 @@ RunningApplication::RunningApplication(context::ApplicationContext context,
       handler_(std::move(handler)),
       anchor_(std::make_shared<RunningApplication*>(this)) {
   for (auto& module : core::core_modules()) modules_.push_back(std::move(module));
-  auto events = std::make_unique<events::EventModule>([this](std::string_view label, const std::string& script) {
-    if (WebKitWebView* view = webview(label)) webkit::run_script(view, script.c_str(), static_cast<gssize>(script.size()));
+  auto events = std::make_unique<events::EventModule>([this](std::string_view label, const events::EventModule::Delivery& delivery) {
+    if (WebKitWebView* view = webview(label)) webview::deliver_event(view, delivery);
   });
   events_ = events.get();
   modules_.push_back(std::move(events));

@@ -35,7 +35,7 @@ nlohmann::json payload_of(const ipc::CommandCall& call) {
 
 }  // namespace
 
-EventModule::EventModule(RunScript run_script) : app::Plugin("event"), run_script_(std::move(run_script)) {
+EventModule::EventModule(Deliver to_page) : app::Plugin("event"), deliver_(std::move(to_page)) {
   add_command("listen", [this](ipc::CommandCall& call, const app::CallContext& context) {
     auto event = event_name(call);
     if (!event) return call.reply.reject(text::invalid_event);
@@ -78,14 +78,11 @@ void EventModule::deliver(std::string_view event, const nlohmann::json& payload,
     per_webview[listener->webview].push_back({listener->handler, listener->id});
   }
   if (per_webview.empty()) return;
-  // JSON texts are valid script literals, so nothing of the event or payload is ever run as code.
-  std::string tail = ",";
-  tail += nlohmann::json(event).dump();
-  tail += ',';
-  tail += payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  tail += ')';
+  Delivery delivery{std::string(), std::string(event),
+                    payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
   for (auto& [webview, targets] : per_webview) {
-    run_script_(webview, "window.__PARCHMINT_IPC__&&window.__PARCHMINT_IPC__.deliverEvent(" + targets.dump() + tail);
+    delivery.targets = targets.dump();
+    deliver_(webview, delivery);
   }
 }
 

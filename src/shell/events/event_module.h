@@ -1,6 +1,7 @@
 #pragma once
 // The event module "event": the page listens, unlistens and emits; host code emits through
-// deliver(). Deliveries are scripts run in the receiving web view's page. Main thread only.
+// deliver(). A delivery hands JSON texts to the bridge of the receiving web view's page, which
+// parses them itself: nothing of an event is ever run as script. Main thread only.
 
 #include <functional>
 #include <optional>
@@ -23,10 +24,15 @@ inline constexpr std::string_view invalid_listener = "invalid event listener id"
 
 class EventModule final : public app::Plugin {
  public:
-  // Runs `script` in the page of the web view with that label.
-  using RunScript = std::function<void(std::string_view webview, const std::string& script)>;
+  // What one web view receives: its [[handler, listener id], ...] and the payload, as JSON texts.
+  struct Delivery {
+    std::string targets;
+    std::string event;
+    std::string payload;
+  };
+  using Deliver = std::function<void(std::string_view webview, const Delivery& delivery)>;
 
-  explicit EventModule(RunScript run_script);
+  explicit EventModule(Deliver to_page);
 
   // Sends the event to the listeners it reaches (see ListenerRegistry::reached).
   void deliver(std::string_view event, const nlohmann::json& payload, std::optional<std::string_view> target);
@@ -34,7 +40,7 @@ class EventModule final : public app::Plugin {
 
  private:
   ListenerRegistry listeners_;
-  RunScript run_script_;
+  Deliver deliver_;
 };
 
 }  // namespace shell::events

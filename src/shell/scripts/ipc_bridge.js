@@ -230,8 +230,11 @@
     entry.callback(data);
   }
 
-  // The shell delivers an event as [[handler, listener id], ...], the name and the payload.
-  function deliverEvent(targets, event, payload) {
+  // The shell delivers an event as the JSON texts of [[handler, listener id], ...] and of the
+  // payload, with the event's name; they are parsed here with the builtin taken at start.
+  function deliverEvent(targetsText, event, payloadText) {
+    const targets = parse(targetsText);
+    const payload = parse(payloadText);
     for (let i = 0; i < targets.length; i++) {
       try {
         runCallback(targets[i][0], { event, id: targets[i][1], payload });
