@@ -113,7 +113,11 @@ std::expected<MatchedGrants, std::string> Authority::check_call(std::string_view
 std::expected<MatchedGrants, std::string> Authority::gate(std::string_view call_name, std::string_view window_label,
                                                           std::string_view webview_label,
                                                           const CallOrigin& origin) const {
-  if (!call_name.starts_with(context::acl::command_key_prefix) && !table_.app_commands_gated) return MatchedGrants{};
+  if (!call_name.starts_with(context::acl::command_key_prefix) && !table_.app_commands_gated) {
+    // The application's own commands were never meant for pages other than its own content.
+    if (origin.kind != CallOrigin::Kind::local) return std::unexpected(not_allowed_by_acl(call_name));
+    return MatchedGrants{};
+  }
   return check_call(call_name, window_label, webview_label, origin);
 }
 

@@ -65,7 +65,8 @@ class Authority {
                                                                      const CallOrigin& origin) const;
 
   // The gate on the shell's call path: a "plugin:" call is decided by check_call; any other name
-  // passes with no grants while app commands are not gated, and is decided like a key when they are.
+  // passes with no grants while app commands are not gated (for the app's own pages only), and is
+  // decided like a key when they are.
   [[nodiscard]] std::expected<MatchedGrants, std::string> gate(std::string_view call_name,
                                                                std::string_view window_label,
                                                                std::string_view webview_label,

@@ -1,7 +1,6 @@
 #include "shell/gate/call_gate.h"
 
 #include "shell/acl/texts.h"
-#include "shell/ipc/ipc_handler_routing.h"
 
 namespace shell::gate {
 
@@ -16,13 +15,9 @@ app::ScopeEntries copy_entries(const acl::ScopeEntries& entries) {
   return copy;
 }
 
-void route_plugin_call(ipc::CommandCall& call, const Caller& caller, const acl::Authority& authority,
-                       const PluginMap& plugins, app::Runtime& runtime) {
-  // The authority decides on the full name first, so a name it does not grant is refused
-  // before anything looks for a plugin of that name.
-  auto grants = authority.check_call(call.name, caller.window_label, caller.webview_label, caller.origin);
-  if (!grants) return call.reply.reject(std::move(grants.error()));
-
+// The call has passed the gate with these grants.
+void run_plugin_command(ipc::CommandCall& call, const Caller& caller, const acl::Authority& authority,
+                        const acl::MatchedGrants& grants, const PluginMap& plugins, app::Runtime& runtime) {
   auto parts = acl::split_plugin_call(call.name);
   if (!parts) return call.reply.reject(acl::command_not_found(call.name));
   auto plugin = plugins.find(parts->plugin);
@@ -30,7 +25,7 @@ void route_plugin_call(ipc::CommandCall& call, const Caller& caller, const acl::
   const app::Command* command = plugin->second->command(parts->command);
   if (!command) return call.reply.reject(acl::command_not_found(parts->command));
 
-  auto command_scope = authority.command_scope(*grants);
+  auto command_scope = authority.command_scope(grants);
   if (!command_scope) return call.reply.reject(std::move(command_scope.error()));
   app::ScopeEntries command_entries = copy_entries(*command_scope);
   app::ScopeEntries plugin_entries = copy_entries(authority.plugin_scope(parts->plugin));
@@ -38,17 +33,24 @@ void route_plugin_call(ipc::CommandCall& call, const Caller& caller, const acl::
   (*command)(call, context);
 }
 
+// The application's IPC handler gets what no plugin takes; the shell answers what it declines.
+void route_to_handler(ipc::CommandCall& call, const ipc::IpcHandler& handler) {
+  if (handler && handler(call)) return;
+  call.reply.reject(acl::command_not_found(call.name));
+}
+
 }  // namespace
 
 void route_call(ipc::CommandCall& call, const Caller& caller, const acl::Authority& authority,
                 const PluginMap& plugins, const ipc::IpcHandler& handler, app::Runtime& runtime) {
-  if (ipc::is_plugin_command(call.name)) return route_plugin_call(call, caller, authority, plugins, runtime);
-  if (caller.origin.kind != acl::CallOrigin::Kind::local) return call.reply.reject(acl::not_allowed_by_acl(call.name));
-  if (authority.app_commands_gated()) {
-    auto grants = authority.check_call(call.name, caller.window_label, caller.webview_label, caller.origin);
-    if (!grants) return call.reply.reject(std::move(grants.error()));
+  // The authority decides on the full name first, so a name it does not grant is refused before
+  // anything looks for a plugin of that name.
+  auto grants = authority.gate(call.name, caller.window_label, caller.webview_label, caller.origin);
+  if (!grants) return call.reply.reject(std::move(grants.error()));
+  if (call.name.starts_with(context::acl::command_key_prefix)) {
+    return run_plugin_command(call, caller, authority, *grants, plugins, runtime);
   }
-  ipc::route_to_ipc_handler(call, handler);
+  route_to_handler(call, handler);
 }
 
 }  // namespace shell::gate

@@ -12,7 +12,6 @@
 #include <memory>
 #include <vector>
 
-#include "shell/ipc/ipc_handler_routing.h"
 #include "shell/plugins/fs/runtime_scope.h"
 
 namespace app_lib {
@@ -124,7 +123,7 @@ TEST_F(Dispatcher, ArgumentErrorsNameTheFirstFailingKeyAndRunNothing) {
   EXPECT_TRUE(std::filesystem::exists(abandoned));
 }
 
-TEST_F(Dispatcher, OnlyTheWholeNamesAreRecognisedAndTheShellAnswersTheRest) {
+TEST_F(Dispatcher, OnlyTheWholeNamesAreRecognisedAndTheRestIsLeftUnanswered) {
   const std::string abandoned = directory + "/.out.pdf.parchmint-old.tmp";
   std::ofstream(abandoned) << "x";
   for (const std::string name : {"Prepare_pdf_save_transaction", "prepare_pdf_save_transaction ",
@@ -134,11 +133,6 @@ TEST_F(Dispatcher, OnlyTheWholeNamesAreRecognisedAndTheShellAnswersTheRest) {
     RecordedCall declined(name, paths(temporary), app);
     EXPECT_FALSE(dispatch_host_command(declined.call)) << name;
     EXPECT_TRUE(declined.answers->empty()) << name;
-
-    RecordedCall routed(name, paths(temporary), app);
-    shell::ipc::route_to_ipc_handler(routed.call, &dispatch_host_command);
-    ASSERT_EQ(routed.answers->size(), 1u);
-    EXPECT_EQ(routed.answers->front(), std::unexpected(json("Command " + name + " not found")));
   }
   EXPECT_TRUE(std::filesystem::exists(abandoned));
   EXPECT_FALSE(app.fs_scope->is_allowed(temporary));

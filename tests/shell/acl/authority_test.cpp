@@ -168,10 +168,12 @@ TEST(Authority, DecidesFromManyThreadsAtOnce) {
 
 TEST(Authority, GateChecksPluginCallsAndAppCommandsOnlyWhenGated) {
   const auto open = make(sample_table());
-  const auto own = open->gate("prepare_pdf_save_transaction", "any", "any", CallOrigin::remote("https://x/"));
+  const auto own = open->gate("prepare_pdf_save_transaction", "any", "any", CallOrigin::local());
   ASSERT_TRUE(own.has_value());
   EXPECT_TRUE(own->empty());
   EXPECT_TRUE(open->command_scope(*own)->allow.empty());
+  EXPECT_EQ(open->gate("prepare_pdf_save_transaction", "main", "main", CallOrigin::remote("https://x/")).error(),
+            "Command prepare_pdf_save_transaction not allowed by ACL");
   EXPECT_EQ(open->gate("plugin:window|maximize", "main", "main", CallOrigin::local())->size(), 1u);
   EXPECT_EQ(open->gate("plugin:window|maximize", "other", "other", CallOrigin::local()).error(),
             "Command plugin:window|maximize not allowed by ACL");

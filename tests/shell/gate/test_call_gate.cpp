@@ -125,6 +125,7 @@ TEST_F(CallGate, RefusedOrMisroutedCallsRunNothingAndAnswerTheirText) {
       // Names without the exact prefix go to the handler, which declines them.
       {"prepare_pdf_save_transactio", main_window(), "Command prepare_pdf_save_transactio not found"},
       {"Plugin:window|close", main_window(), "Command Plugin:window|close not found"},
+      {"plugin|window", main_window(), "Command plugin|window not found"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(route(c.name, c.caller), err(c.refusal));
