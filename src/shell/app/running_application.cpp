@@ -8,6 +8,7 @@
 #include "shell/bridge/ipc_request.h"
 #include "shell/bridge/message_endpoint.h"
 #include "shell/core/resource_table.h"
+#include "shell/main_loop/main_loop.h"
 #include "shell/scripts/page_scripts.h"
 #include "shell/webview/asset_scheme.h"
 #include "shell/webview/event_delivery.h"
@@ -212,25 +213,12 @@ void RunningApplication::dispatch(ipc::CommandCall& call, const gate::Caller& ca
 }
 
 void RunningApplication::post_event(std::optional<std::string> target, std::string event, nlohmann::json payload) {
-  struct Post {
-    std::weak_ptr<RunningApplication*> app;
-    std::optional<std::string> target;
-    std::string event;
-    nlohmann::json payload;
-  };
   // Always queued, never run inline: a thread that finds the main context free (before the loop
   // turns or after it ended) must not reach into the web views itself.
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        auto& post = *static_cast<Post*>(data);
-        if (auto anchor = post.app.lock(); anchor && *anchor) {
-          (*anchor)->events_->deliver(post.event, post.payload, post.target);
-        }
-        return G_SOURCE_REMOVE;
-      },
-      new Post{anchor_, std::move(target), std::move(event), std::move(payload)},
-      [](gpointer data) { delete static_cast<Post*>(data); });
+  post_to_main_loop([app = std::weak_ptr(anchor_), target = std::move(target), event = std::move(event),
+                     payload = std::move(payload)] {
+    if (auto anchor = app.lock(); anchor && *anchor) (*anchor)->events_->deliver(event, payload, target);
+  });
 }
 
 void RunningApplication::emit_all(std::string event, nlohmann::json payload) {

@@ -4,10 +4,9 @@
 
 #include <utility>
 
-#include <glib.h>
-
 #include "shell/bridge/ipc_endpoint.h"
 #include "shell/ipc/command_call.h"
+#include "shell/main_loop/main_loop.h"
 
 namespace shell::bridge {
 
@@ -26,23 +25,12 @@ class AnswerOnMain {
 
   void send(ipc::Answer answer) {
     if (!std::exchange(pending_, false)) return;
-    g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, deliver_job,
-                               new Job{std::move(target_), deliver_, std::move(answer)}, delete_job);
+    invoke_on_main_loop([target = std::move(target_), deliver = deliver_, answer = std::move(answer)]() mutable {
+      deliver(target, std::move(answer));
+    });
   }
 
  private:
-  struct Job {
-    Target target;
-    Deliver deliver;
-    ipc::Answer answer;
-  };
-  static gboolean deliver_job(gpointer data) {
-    auto& job = *static_cast<Job*>(data);
-    job.deliver(job.target, std::move(job.answer));
-    return G_SOURCE_REMOVE;
-  }
-  static void delete_job(gpointer data) { delete static_cast<Job*>(data); }
-
   Target target_;
   Deliver deliver_;
   bool pending_ = true;

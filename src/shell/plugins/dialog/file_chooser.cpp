@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "shell/gobject_ptr.h"
+#include "shell/main_loop/main_loop.h"
 #include "shell/plugins/dialog/portal_chooser.h"
 
 namespace shell::dialog {
@@ -36,12 +37,7 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   Picked picked = response == GTK_RESPONSE_ACCEPT ? chosen_files(GTK_FILE_CHOOSER(dialog)) : std::nullopt;
   auto done = std::move(chooser->done);
   // The chooser is still emitting its signal: it goes once the loop is idle again.
-  g_idle_add(
-      [](gpointer data) -> gboolean {
-        delete static_cast<GtkChooser*>(data);
-        return G_SOURCE_REMOVE;
-      },
-      chooser);
+  post_to_main_loop([chooser] { delete chooser; });
   done(std::move(picked));
 }
 
