@@ -40,10 +40,10 @@ TEST(DisplacementCount, IsOnePairForEveryFiveEntriesOrPartOfFive) {
   EXPECT_EQ(context::assets::displacement_count_for(524), 105u);
 }
 
-// Seven keys laid out by hand under the hash key below, with two displacement pairs. The hashes and
-// indices were computed once by a separate Python implementation of SipHash-1-3 (128-bit output,
-// key halves 0 and the hash key), itself checked against OpenSSL, splitting hx into its upper half
-// (pair choice) and lower half (ha) and taking hb from the lower half of hy:
+// Seven keys laid out by hand under the hash key below, with two displacement pairs. The indices
+// were computed once by a few lines of Python implementing SipHash-1-3 (128-bit output, key halves
+// 0 and the hash key), checked against OpenSSL, splitting hx into its upper half (pair choice) and
+// lower half (ha) and taking hb from the lower half of hy:
 // index = (pb + ha * pa + hb) mod 7 in wrapping 32-bit arithmetic. Under these pairs, swapping any
 // two of the three halves moves at least one key.
 constexpr std::uint64_t hand_hash_key = 0x0123456789abcdf2;
