@@ -2,6 +2,7 @@
 """Checks one phase of the fs page's reports against the files in the page's temporary directory:
 "fs" (every path refused, the attacked folder unchanged), "road" (the dropped folder's file read,
 a PDF written through the save road) and "recovered" (a killed run's leftover removed)."""
+import json
 import os
 import sys
 
@@ -13,6 +14,12 @@ def fnv1a(data):
     for byte in data:
         hash = ((hash ^ byte) * 16777619) & 0xFFFFFFFF
     return hash
+
+
+def load_directory_keys():
+    here = os.path.dirname(os.path.abspath(__file__))
+    with open(os.path.join(here, "..", "shell", "core", "directory_keys.json")) as table:
+        return json.load(table)["directories"]
 
 
 report_path, temp, phase = sys.argv[1], sys.argv[2], sys.argv[3]
@@ -32,7 +39,20 @@ elif phase == "fs":
     expect("the next lines of an unknown reader", page["unknownReader"], {"err": "no open line reader has the id 999"})
     expect("a write to an unknown handle", page["unknownHandle"], {"err": "no open file handle has the id 999"})
     expect("closing an unknown handle", page["closeUnknown"], {"err": "no open resource has the id 999"})
-    expect("base-directory variables", page["baseDirectories"], 24)
+    directories = load_directory_keys()
+    expect("fs.BaseDirectory", page["baseDirectory"], {row["page"]: row["variable"] for row in directories})
+    expect("the path API's directory methods", sorted(page["pathDirs"]),
+           sorted(row["path_method"] for row in directories if row["path_method"]))
+    # Every name reaches a known directory key: the directory, or the host's word that this
+    # session has none of that kind (the runtime directory is not set here).
+    for row in directories:
+        unavailable = {"err": "base directory is not available on this system: " + row["key"]}
+        answer = page["baseDirAnswers"].get(row["page"])
+        if answer != {"err": "forbidden path: x"} and answer != unavailable:
+            failures.append(f"a path below BaseDirectory.{row['page']} answered {answer!r}")
+        answer = page["pathDirs"].get(row["path_method"], {})
+        if row["path_method"] and answer != unavailable and not answer.get("ok", "").startswith("/"):
+            failures.append(f"path.{row['path_method']}() answered {answer!r}, not a directory")
     expect("the attacked folder's entries", sorted(os.listdir(attacked)), ["secret.txt"])
     with open(os.path.join(attacked, "secret.txt")) as secret:
         expect("the attacked file's content", secret.read(), "secret")

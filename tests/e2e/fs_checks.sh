@@ -19,6 +19,11 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 temp="$work/tmp"
 export TMPDIR="$temp"
 mkdir -p "$temp/attacked" "$temp/road"
+# Every user directory of the session set, so that each base directory of the page resolves.
+mkdir -p "$work/config"
+for kind in DESKTOP DOWNLOAD TEMPLATES PUBLICSHARE DOCUMENTS MUSIC PICTURES VIDEOS; do
+  printf 'XDG_%s_DIR="%s"\n' "$kind" "$work/user/$kind"
+done >"$work/config/user-dirs.dirs"
 printf 'secret' >"$temp/attacked/secret.txt"
 { printf '%%PDF-1.7\n'; head -c 3000000 /dev/urandom; } >"$temp/road/input.pdf"
 printf 'first\r\nzweite Zeile \xc3\xa4\n\nlast' >"$temp/road/notes.txt"

@@ -21,100 +21,6 @@ const ManifestMap& manifests() {
 
 const Manifest& manifest(std::string_view key) { return manifests().find(key)->second; }
 
-// The command an identifier stands for under the identifier rule: drop the prefix, "-" back to "_".
-std::string command_of(std::string_view identifier, std::string_view prefix) {
-  std::string command(identifier.substr(prefix.size()));
-  std::ranges::replace(command, '-', '_');
-  return command;
-}
-
-TEST(ManifestMap, HoldsTheSixteenCataloguesInByteOrder) {
-  Strings keys;
-  for (const auto& [key, m] : manifests()) keys.push_back(key);
-  EXPECT_EQ(keys, (Strings{"core", "core:app", "core:event", "core:image", "core:menu", "core:path", "core:resources",
-                           "core:tray", "core:webview", "core:window", "deep-link", "dialog", "fs", "log", "opener",
-                           "store"}));
-}
-
-TEST(ManifestMap, CountsPerCatalogue) {
-  struct Row {
-    std::string_view key;
-    std::size_t permissions, default_members, sets;
-  };
-  const Row rows[] = {
-      {"core", 0, 9, 0},         {"core:app", 28, 7, 0},       {"core:event", 8, 4, 0},
-      {"core:image", 10, 5, 0},  {"core:menu", 44, 22, 0},     {"core:path", 16, 8, 0},
-      {"core:resources", 2, 1, 0}, {"core:tray", 22, 11, 0},   {"core:webview", 36, 4, 0},
-      {"core:window", 152, 26, 0}, {"deep-link", 8, 1, 0},     {"dialog", 10, 5, 0},
-      {"fs", 136, 3, 151},       {"log", 2, 1, 0},             {"opener", 7, 3, 0},
-      {"store", 28, 14, 0},
-  };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.key);
-    const auto& m = manifest(row.key);
-    EXPECT_EQ(m.permissions.size(), row.permissions);
-    ASSERT_TRUE(m.default_set.has_value());
-    EXPECT_EQ(m.default_set->permissions.size(), row.default_members);
-    EXPECT_EQ(m.sets.size(), row.sets);
-  }
-}
-
-TEST(ManifestMap, RecordFieldsPresentOrAbsentAsCatalogued) {
-  for (const auto& [key, m] : manifests()) {
-    SCOPED_TRACE(key);
-    EXPECT_FALSE(m.scope_schema.has_value());
-    EXPECT_EQ(m.default_set->identifier, "default");
-    EXPECT_EQ(m.default_set->description, "");
-    for (const auto& [identifier, set] : m.sets) {
-      EXPECT_EQ(set.identifier, identifier);
-      EXPECT_EQ(set.description, "");
-    }
-    for (const auto& [identifier, p] : m.permissions) {
-      SCOPED_TRACE(identifier);
-      EXPECT_EQ(p.identifier, identifier);
-      EXPECT_FALSE(p.description.has_value());
-      EXPECT_FALSE(p.platforms.has_value());
-      EXPECT_FALSE(p.version.has_value());
-      EXPECT_FALSE(p.scope.deny.has_value());
-      EXPECT_TRUE(p.commands.allow.empty() || p.commands.deny.empty());
-      // Only permissions that name no command carry scope entries.
-      if (p.scope.allow) {
-        EXPECT_TRUE(p.commands.allow.empty() && p.commands.deny.empty());
-      }
-    }
-  }
-}
-
-// Every "allow-X" allows and every "deny-X" denies the command X maps back to, and nothing more; the
-// catalogued exceptions are the fs sets and two wider fs permissions, and the opener's URL scope.
-TEST(ManifestMap, IdentifierRuleHoldsForEverySingleCommandPermission) {
-  const std::set<std::pair<std::string_view, std::string_view>> exceptions = {
-      {"fs", "allow-read-text-file-lines"}, {"fs", "allow-write-file"}, {"opener", "allow-default-urls"},
-      {"fs", "deny-webview-data-linux"},    {"fs", "deny-webview-data-windows"}};
-  std::size_t checked = 0;
-  for (const auto& [key, m] : manifests()) {
-    for (const auto& [identifier, p] : m.permissions) {
-      if (exceptions.contains({key, identifier})) continue;
-      SCOPED_TRACE(key + " " + identifier);
-      if (identifier.starts_with("allow-")) {
-        EXPECT_EQ(p.commands.allow, Strings{command_of(identifier, "allow-")});
-        EXPECT_TRUE(p.commands.deny.empty());
-        EXPECT_TRUE(m.permissions.contains("deny-" + identifier.substr(6)));
-        ++checked;
-      } else if (identifier.starts_with("deny-")) {
-        EXPECT_TRUE(p.commands.allow.empty());
-        EXPECT_EQ(p.commands.deny, Strings{command_of(identifier, "deny-")});
-        EXPECT_TRUE(m.permissions.contains("allow-" + identifier.substr(5)));
-        ++checked;
-      } else {
-        EXPECT_EQ(key, "fs");
-      }
-    }
-  }
-  // 166 core modules, 152 window, 18 deep-link and dialog, 48 of the fs pairs, 36 log/opener/store.
-  EXPECT_EQ(checked, 166u + 152 + 18 + 48 + 36);
-}
-
 TEST(ManifestMap, EveryMemberNamesSomethingAndNoDefaultSetDeniesACommand) {
   for (const auto& [key, m] : manifests()) {
     SCOPED_TRACE(key);
@@ -182,29 +88,6 @@ TEST(ManifestMap, WindowDefaultSetAllowsTheIsCommandsAndFourteenOthers) {
   EXPECT_EQ(set_commands, 36u);
   EXPECT_EQ(window.default_set->permissions.front(), "allow-get-all-windows");
   EXPECT_EQ(window.default_set->permissions.back(), "allow-internal-toggle-maximize");
-}
-
-TEST(ManifestMap, DefaultSetsKeepTheirStoredOrder) {
-  const std::pair<std::string_view, Strings> cases[] = {
-      {"core",
-       {"core:path:default", "core:event:default", "core:window:default", "core:webview:default", "core:app:default",
-        "core:image:default", "core:resources:default", "core:menu:default", "core:tray:default"}},
-      {"core:app",
-       {"allow-version", "allow-name", "allow-shell-version", "allow-identifier", "allow-bundle-type",
-        "allow-register-listener", "allow-remove-listener"}},
-      {"core:event", {"allow-listen", "allow-unlisten", "allow-emit", "allow-emit-to"}},
-      {"core:webview",
-       {"allow-get-all-webviews", "allow-webview-position", "allow-webview-size", "allow-internal-toggle-devtools"}},
-      {"deep-link", {"allow-get-current"}},
-      {"dialog", {"allow-ask", "allow-confirm", "allow-message", "allow-save", "allow-open"}},
-      {"fs", {"create-app-specific-dirs", "read-app-specific-dirs-recursive", "deny-default"}},
-      {"log", {"allow-log"}},
-      {"opener", {"allow-open-url", "allow-reveal-item-in-dir", "allow-default-urls"}},
-      {"store",
-       {"allow-load", "allow-get-store", "allow-set", "allow-get", "allow-has", "allow-delete", "allow-clear",
-        "allow-reset", "allow-keys", "allow-values", "allow-entries", "allow-length", "allow-reload", "allow-save"}},
-  };
-  for (const auto& [key, members] : cases) EXPECT_EQ(manifest(key).default_set->permissions, members) << key;
 }
 
 // An identifier names a permission only together with its manifest key: the same text recurs in

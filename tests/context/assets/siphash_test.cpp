@@ -9,53 +9,15 @@
 
 #include "context/assets/perfect_hash.h"
 #include "context/assets/siphash.h"
+#include "siphash_oracle.h"
 #include "table_fixture.h"
 
 namespace {
 
 using context::assets::SipHash128;
 using context::assets::siphash128;
-
-std::string hex(std::span<const std::uint8_t> bytes) {
-  static constexpr char digits[] = "0123456789ABCDEF";
-  std::string out;
-  for (const std::uint8_t b : bytes) {
-    out += digits[b >> 4];
-    out += digits[b & 15];
-  }
-  return out;
-}
-
-std::string hex_le(SipHash128 h) {
-  std::uint8_t bytes[16];
-  for (int i = 0; i < 8; ++i) {
-    bytes[i] = static_cast<std::uint8_t>(h.first >> (8 * i));
-    bytes[8 + i] = static_cast<std::uint8_t>(h.second >> (8 * i));
-  }
-  return hex(bytes);
-}
-
-class OpenSslOracle {
- public:
-  // The 16-byte MAC as OpenSSL prints it (upper-case hex), for the message in a file.
-  std::string mac(const std::vector<std::uint8_t>& key, const std::vector<std::uint8_t>& message, bool one_three) {
-    assets_test::write_file(message_path_, message);
-    std::string command = "openssl mac -in " + message_path_.string() + " -macopt hexkey:" + hex(key) +
-                          " -macopt size:16 " + (one_three ? "-macopt c-rounds:1 -macopt d-rounds:3 " : "") +
-                          "SIPHASH 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::string out;
-    char buffer[256];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, got);
-    EXPECT_EQ(::pclose(pipe), 0) << out;
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-    return out;
-  }
-
- private:
-  assets_test::TempDir dir_;
-  std::filesystem::path message_path_ = dir_.path() / "message";
-};
+using assets_test::hex_le;
+using assets_test::OpenSslOracle;
 
 std::uint64_t word_le(const std::vector<std::uint8_t>& bytes, std::size_t at) {
   std::uint64_t w = 0;
@@ -104,19 +66,11 @@ TEST(SipHash, SplitsAssetKeyHashesAsTheLookupNeeds) {
                            "/\xE6\x96\x87\xE6\xA1\xA3/\xF0\x9F\x93\x84.svg", "/tesseract/lang/4.0.0_best_int/eng.traineddata.gz",
                            "/.vite/manifest.json", ""}) {
     const std::uint64_t hash_key = random();
-    std::vector<std::uint8_t> key(16, 0);
-    for (int i = 0; i < 8; ++i) key[8 + i] = static_cast<std::uint8_t>(hash_key >> (8 * i));
-    const std::string_view view(text);
-    const std::vector<std::uint8_t> message(view.begin(), view.end());
-    const std::string mac = oracle.mac(key, message, true);
-    const auto h = context::assets::hash_asset_key(hash_key, view);
-    ASSERT_EQ(mac.size(), 32u);
-    // hx is the first eight bytes as a little-endian word, hy the next eight.
-    const auto byte = [&mac](int i) { return static_cast<std::uint32_t>(std::stoul(mac.substr(2 * i, 2), nullptr, 16)); };
-    const auto word32 = [&byte](int at) { return byte(at) | byte(at + 1) << 8 | byte(at + 2) << 16 | byte(at + 3) << 24; };
-    EXPECT_EQ(h.a, word32(0)) << text;
-    EXPECT_EQ(h.g, word32(4)) << text;
-    EXPECT_EQ(h.b, word32(8)) << text;
+    const auto h = context::assets::hash_asset_key(hash_key, text);
+    const SipHash128 mac = assets_test::asset_key_mac(oracle, hash_key, text);
+    EXPECT_EQ(h.g, static_cast<std::uint32_t>(mac.first >> 32)) << text;
+    EXPECT_EQ(h.a, static_cast<std::uint32_t>(mac.first)) << text;
+    EXPECT_EQ(h.b, static_cast<std::uint32_t>(mac.second)) << text;
   }
 }
 

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace {
 
 using context::AppConfiguration;
@@ -55,37 +61,104 @@ TEST(AppConfiguration, SecurityLeavesEveryPolicyOff) {
   EXPECT_TRUE(security.capabilities.empty());
 }
 
-TEST(AppConfiguration, TheOneWindowIsMainWithItsSettings) {
+// Each field of a window record under its configuration key, absent fields as null, so that a
+// renamed field, a changed default and a value set by mistake each fail below.
+nlohmann::json value(bool v) { return v; }
+nlohmann::json value(double v) { return v; }
+nlohmann::json value(const std::string& v) { return v; }
+nlohmann::json value(const std::vector<std::string>& v) { return v; }
+nlohmann::json value(const std::array<std::uint8_t, 16>& v) { return v; }
+nlohmann::json value(const context::Color& c) { return {c.red, c.green, c.blue, c.alpha}; }
+nlohmann::json value(const context::LogicalPosition& p) { return {p.x, p.y}; }
+// An enumerator under the configuration's own text, the names listed in declaration order.
+template <typename Enum, std::size_t N>
+nlohmann::json named(Enum e, const std::array<const char*, N>& names) {
+  return names.at(static_cast<std::size_t>(e));
+}
+nlohmann::json value(context::Theme t) { return named(t, std::array{"light", "dark"}); }
+nlohmann::json value(context::TitleBarStyle s) { return named(s, std::array{"visible", "transparent", "overlay"}); }
+nlohmann::json value(context::ScrollBarStyle s) { return named(s, std::array{"default", "fluentOverlay"}); }
+nlohmann::json value(context::BackgroundThrottling b) {
+  return named(b, std::array{"disabled", "suspend", "throttle"});
+}
+template <typename T>
+nlohmann::json value(const std::optional<T>& v) {
+  return v ? value(*v) : nlohmann::json(nullptr);
+}
+
+#define FIELD(name) {#name, value(w.name)}
+
+nlohmann::json fields(const WindowSettings& w) {
+  return {
+      FIELD(label), FIELD(create), FIELD(url), FIELD(userAgent), FIELD(dragDropEnabled), FIELD(center), FIELD(x),
+      FIELD(y), FIELD(width), FIELD(height), FIELD(minWidth), FIELD(minHeight), FIELD(maxWidth), FIELD(maxHeight),
+      FIELD(preventOverflow), FIELD(resizable), FIELD(maximizable), FIELD(minimizable), FIELD(closable), FIELD(title),
+      FIELD(fullscreen), FIELD(focus), FIELD(focusable), FIELD(transparent), FIELD(maximized), FIELD(visible),
+      FIELD(decorations), FIELD(alwaysOnBottom), FIELD(alwaysOnTop), FIELD(visibleOnAllWorkspaces),
+      FIELD(contentProtected), FIELD(skipTaskbar), FIELD(windowClassname), FIELD(theme), FIELD(titleBarStyle),
+      FIELD(trafficLightPosition), FIELD(hiddenTitle), FIELD(acceptFirstMouse), FIELD(tabbingIdentifier),
+      FIELD(additionalBrowserArgs), FIELD(shadow), FIELD(windowEffects), FIELD(incognito), FIELD(parent),
+      FIELD(proxyUrl), FIELD(zoomHotkeysEnabled), FIELD(browserExtensionsEnabled), FIELD(useHttpsScheme),
+      FIELD(devtools), FIELD(backgroundColor), FIELD(backgroundThrottling), FIELD(javascriptDisabled),
+      FIELD(allowLinkPreview), FIELD(disableInputAccessoryView), FIELD(dataDirectory), FIELD(dataStoreIdentifier),
+      FIELD(scrollBarStyle),
+  };
+}
+
+#undef FIELD
+
+// The window "main" as the configuration tables give it, all 57 keys.
+const nlohmann::json main_window = nlohmann::json::parse(R"({
+  "title": "Parchmint", "width": 1200.0, "height": 800.0, "minWidth": 800.0, "minHeight": 600.0,
+  "center": true, "maximized": true, "devtools": true,
+
+  "label": "main", "url": "index.html", "create": true,
+  "visible": true, "focus": true, "focusable": true,
+  "resizable": true, "maximizable": true, "minimizable": true, "closable": true,
+  "decorations": true, "dragDropEnabled": true,
+  "fullscreen": false, "transparent": false, "alwaysOnTop": false, "alwaysOnBottom": false,
+  "visibleOnAllWorkspaces": false, "contentProtected": false, "skipTaskbar": false,
+  "incognito": false, "zoomHotkeysEnabled": false, "javascriptDisabled": false,
+
+  "x": null, "y": null, "maxWidth": null, "maxHeight": null, "preventOverflow": null, "userAgent": null,
+  "theme": null, "backgroundColor": null, "backgroundThrottling": null, "proxyUrl": null, "parent": null,
+  "dataDirectory": null, "dataStoreIdentifier": null, "windowClassname": null, "windowEffects": null,
+
+  "shadow": true, "allowLinkPreview": true,
+  "useHttpsScheme": false, "browserExtensionsEnabled": false, "hiddenTitle": false, "acceptFirstMouse": false,
+  "disableInputAccessoryView": false,
+  "titleBarStyle": "visible", "scrollBarStyle": "default",
+  "additionalBrowserArgs": null, "trafficLightPosition": null, "tabbingIdentifier": null
+})");
+
+void expect_fields(const nlohmann::json& built, const nlohmann::json& expected) {
+  EXPECT_EQ(built.size(), expected.size());
+  for (const auto& [key, want] : expected.items()) {
+    ASSERT_TRUE(built.contains(key)) << key;
+    EXPECT_EQ(built[key], want) << key;
+    if (want.is_number()) {
+      EXPECT_TRUE(built[key].is_number_float()) << key;
+    }
+  }
+}
+
+TEST(AppConfiguration, TheOneWindowIsMainWithEveryFieldAsConfigured) {
   const AppConfiguration config = built();
   ASSERT_EQ(config.app.windows.size(), 1u);
-  const WindowSettings& w = config.app.windows.front();
+  ASSERT_EQ(main_window.size(), 57u);
+  expect_fields(fields(config.app.windows.front()), main_window);
+}
 
-  // Set by this configuration.
-  EXPECT_EQ(w.title, "Parchmint");
-  EXPECT_EQ(w.width, 1200.0);
-  EXPECT_EQ(w.height, 800.0);
-  EXPECT_EQ(w.minWidth, 800.0);
-  EXPECT_EQ(w.minHeight, 600.0);
-  EXPECT_TRUE(w.center);
-  EXPECT_TRUE(w.maximized);
-  EXPECT_EQ(w.devtools, true);
-
-  // Defaults the window relies on.
-  EXPECT_EQ(w.label, "main");
-  EXPECT_EQ(w.url, "index.html");
-  for (bool on : {w.create, w.visible, w.focus, w.focusable, w.resizable, w.maximizable, w.minimizable, w.closable,
-                  w.decorations, w.dragDropEnabled}) {
-    EXPECT_TRUE(on);
-  }
-  for (bool off : {w.fullscreen, w.transparent, w.alwaysOnTop, w.alwaysOnBottom, w.visibleOnAllWorkspaces,
-                   w.contentProtected, w.skipTaskbar, w.incognito, w.zoomHotkeysEnabled, w.javascriptDisabled}) {
-    EXPECT_FALSE(off);
-  }
-
-  // Absent: no position, no greatest size, no forced theme.
-  EXPECT_FALSE(w.x || w.y || w.maxWidth || w.maxHeight || w.preventOverflow || w.userAgent || w.theme ||
-               w.backgroundColor || w.backgroundThrottling || w.proxyUrl || w.parent || w.dataDirectory ||
-               w.dataStoreIdentifier || w.windowClassname || w.windowEffects);
+// The record the configuration starts from: the same but for the eight values it sets.
+TEST(AppConfiguration, AWindowRecordStartsAtTheShellsDefaults) {
+  nlohmann::json defaults = main_window;
+  defaults.update(nlohmann::json::parse(R"({"width": 800.0, "height": 600.0, "minWidth": null, "minHeight": null,
+                                            "center": false, "maximized": false, "devtools": null})"));
+  defaults.erase("title");
+  nlohmann::json built = fields(WindowSettings{});
+  EXPECT_NE(built["title"], "Parchmint") << "the shell's own title is not the product's";
+  built.erase("title");
+  expect_fields(built, defaults);
 }
 
 TEST(Url, ParseErrorsCarryGLibsDescription) {

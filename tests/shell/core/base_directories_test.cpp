@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "directory_keys.h"
+
 namespace shell::core {
 namespace {
 
-constexpr std::string_view identifier = "app.parchmint.desktop";
+const std::string identifier = directory_keys_test::identifier();
 
 EnvironmentLookup lookup(std::map<std::string, std::string> values) {
   return [values = std::move(values)](std::string_view name) -> std::optional<std::string> {
@@ -42,6 +44,16 @@ TEST(BaseDirectories, DefaultsBelowHomeWhenNothingIsSet) {
       {"temp", "/tmp"},
   };
   for (const auto& [key, dir] : expected) EXPECT_EQ(resolved(key, dirs), dir) << key;
+}
+
+TEST(BaseDirectories, EveryKeyOfTheTableResolvesToItsDirectory) {
+  const auto dirs = directory_keys_test::session_directories();
+  for (const auto& row : directory_keys_test::rows()) {
+    const std::string key = row["key"];
+    EXPECT_EQ(resolved(key, dirs), row["directory"].get<std::string>()) << key;
+  }
+  // The group key of the application directories stands for no one directory.
+  EXPECT_EQ(resolved("app", dirs), "error: " + std::string(text::unknown_directory) + "app");
 }
 
 TEST(BaseDirectories, XdgVariablesCountOnlyWhenAbsolute) {

@@ -1,6 +1,7 @@
 // The core modules that need no window: app, path and resources, called as the page calls them.
 #include <gtest/gtest.h>
 
+#include "directory_keys.h"
 #include "fixture_runtime.h"
 #include "shell/core/app_module.h"
 #include "shell/core/arguments.h"
@@ -53,20 +54,23 @@ TEST(AppModule, ListenersAreRemovedOnlyOnceAndOnlyForTheirEvent) {
   EXPECT_TRUE(listeners.has("main", "e", 1));
 }
 
-TEST(PathModule, ResolvesDirectoriesAfterTheIdentifier) {
+TEST(PathModule, ResolvesEveryDirectoryAsThePageNamesIt) {
   FixtureRuntime runtime(false);
-  UserDirectories dirs = base_directories_from([](std::string_view) { return std::nullopt; }, "/home/u");
-  dirs.document = "/home/u/Documents";
+  UserDirectories dirs = directory_keys_test::session_directories();
+  dirs.download.reset();
   auto module = make_path_module(dirs);
   ASSERT_TRUE(module->start(runtime));
+  for (const auto& row : directory_keys_test::rows()) {
+    if (row["key"] == "download") continue;
+    // The page script sends the name ("AppLocalData", "Executable"); the key works as well.
+    for (const auto& name : {row["page"], row["key"]}) {
+      EXPECT_EQ(call(*module, runtime, "resolve_directory", Json{{"directory", name}}), row["directory"]) << name;
+    }
+  }
   const std::vector<std::pair<Json, Json>> cases = {
-      {{{"directory", "appdata"}}, "/home/u/.local/share/app.parchmint.desktop"},
-      {{{"directory", "applog"}}, "/home/u/.local/share/app.parchmint.desktop/logs"},
       {{{"directory", "appconfig"}, {"path", "store.json"}}, "/home/u/.config/app.parchmint.desktop/store.json"},
       {{{"directory", "document"}, {"path", "a/../b.pdf"}}, "/home/u/Documents/b.pdf"},
       {{{"directory", "home"}, {"path", ""}}, "/home/u"},
-      {{{"directory", "AppLocalData"}}, "/home/u/.local/share/app.parchmint.desktop"},
-      {{{"directory", "Executable"}}, "/home/u/.local/bin"},
   };
   for (const auto& [args, expected] : cases) EXPECT_EQ(call(*module, runtime, "resolve_directory", args), expected) << args;
   EXPECT_EQ(call(*module, runtime, "resolve_directory", Json{{"directory", "download"}}),

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../../core/directory_keys.h"
+
 namespace shell::fs {
 namespace {
 
@@ -48,8 +50,9 @@ TEST(OpenOptions, AccessFollowsTheFlagsAndImpossibleMixesAreRefused) {
 TEST(BaseDirectoryKey, OnlyAVariableNamesADirectory) {
   EXPECT_EQ(base_directory_key(nullptr).value(), std::nullopt);
   EXPECT_EQ(base_directory_key({{"baseDir", nullptr}}).value(), std::nullopt);
-  EXPECT_EQ(base_directory_key({{"baseDir", "$APPLOCALDATA"}}).value(), "applocaldata");
-  EXPECT_EQ(base_directory_key({{"baseDir", "$HOME"}}).value(), "home");
+  for (const auto& row : directory_keys_test::rows()) {
+    EXPECT_EQ(base_directory_key({{"baseDir", row["variable"]}}).value(), row["key"].get<std::string>()) << row;
+  }
   for (const Json& wrong : {Json("HOME"), Json("$home"), Json("$"), Json("$HOME/x"), Json("$../"), Json(3)}) {
     EXPECT_FALSE(base_directory_key({{"baseDir", wrong}})) << wrong;
   }
