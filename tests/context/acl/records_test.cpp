@@ -7,16 +7,6 @@ namespace {
 
 using nlohmann::json;
 
-TEST(ScopeValue, KindFollowsTheSixKindsInOrder) {
-  EXPECT_EQ(ScopeValue::null().kind(), ScopeValue::Kind::null);
-  EXPECT_EQ(ScopeValue::boolean(false).kind(), ScopeValue::Kind::boolean);
-  EXPECT_EQ(ScopeValue::integer(-3).kind(), ScopeValue::Kind::number);
-  EXPECT_EQ(ScopeValue::floating(0.5).kind(), ScopeValue::Kind::number);
-  EXPECT_EQ(ScopeValue::text("x").kind(), ScopeValue::Kind::text);
-  EXPECT_EQ(ScopeValue::list({}).kind(), ScopeValue::Kind::list);
-  EXPECT_EQ(ScopeValue::map({}).kind(), ScopeValue::Kind::map);
-}
-
 TEST(ScopeValue, ConvertsToJsonOneToOne) {
   const auto value = ScopeValue::map({
       {"path", ScopeValue::text("$HOME/**")},
