@@ -4,12 +4,10 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -19,54 +17,33 @@ Function next(const char* name) {
 }
 
 // The path behind a descriptor; "?" when the system cannot tell.
-void path_of(int fd, char* out, size_t size) {
-  char link[64];
-  snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  const ssize_t n = readlink(link, out, size - 1);
-  if (n < 0) {
-    snprintf(out, size, "?");
-    return;
-  }
-  out[n] = '\0';
+std::string path_of(int fd) {
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  std::string path(4096, '\0');
+  const ssize_t n = readlink(link.c_str(), path.data(), path.size());
+  if (n < 0) return "?";
+  path.resize(static_cast<std::size_t>(n));
+  return path;
 }
 
 // A path as the call reaches it: relative paths under their directory descriptor.
-void path_at(int directory, const char* path, char* out, size_t size) {
-  if (path[0] == '/' || directory == AT_FDCWD) {
-    snprintf(out, size, "%s", path);
-    return;
-  }
-  char base[4096];
-  path_of(directory, base, sizeof base);
-  snprintf(out, size, "%s/%s", base, path);
+std::string path_at(int directory, const char* path) {
+  if (path[0] == '/' || directory == AT_FDCWD) return path;
+  return path_of(directory) + "/" + path;
 }
 
-void record(const char* call, const char* first, const char* second) {
-  const char* log = getenv("FLUSH_RECORDER_LOG");
+void record(const std::string& line) {
+  const char* log = std::getenv("FLUSH_RECORDER_LOG");
   if (log == nullptr) return;
-  char line[8300];
-  const int n = second ? snprintf(line, sizeof line, "%s %s %s\n", call, first, second)
-                       : snprintf(line, sizeof line, "%s %s\n", call, first);
-  if (n < 0) return;
   const int fd = open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return;
   // A line that did not get written shows as missing to the log's reader.
-  [[maybe_unused]] const ssize_t written = write(fd, line, std::min(static_cast<size_t>(n), sizeof line - 1));
+  [[maybe_unused]] const ssize_t written = write(fd, line.data(), line.size());
   close(fd);
 }
 
-void record_descriptor(const char* call, int fd) {
-  char path[4096];
-  path_of(fd, path, sizeof path);
-  record(call, path, nullptr);
-}
-
 void record_rename(int from_directory, const char* from, int to_directory, const char* to) {
-  char from_path[4096];
-  char to_path[4096];
-  path_at(from_directory, from, from_path, sizeof from_path);
-  path_at(to_directory, to, to_path, sizeof to_path);
-  record("rename", from_path, to_path);
+  record("rename " + path_at(from_directory, from) + " " + path_at(to_directory, to) + "\n");
 }
 
 }  // namespace
@@ -74,12 +51,12 @@ void record_rename(int from_directory, const char* from, int to_directory, const
 extern "C" {
 
 int fsync(int fd) {
-  record_descriptor("fsync", fd);
+  record("fsync " + path_of(fd) + "\n");
   return next<int (*)(int)>("fsync")(fd);
 }
 
 int fdatasync(int fd) {
-  record_descriptor("fdatasync", fd);
+  record("fdatasync " + path_of(fd) + "\n");
   return next<int (*)(int)>("fdatasync")(fd);
 }
 
