@@ -51,23 +51,25 @@ clicks = reports.get("clicks")
 if clicks is None:
     failures.append("the page never reported its clicks")
 else:
-    seen = {click["id"]: click for click in clicks["clicks"]}
-    taken = {"blank-https", "blank-mailto", "ctrl-https", "shift-https"}
-    for link in ["blank-https", "blank-mailto", "ctrl-https", "shift-https", "alt-blank", "meta-blank",
-                 "middle-blank", "file-blank", "file-ctrl", "no-href", "plain-https"]:
-        click = seen.get(link)
-        if click is None:
-            failures.append(f"the click on {link} never reached the page")
-            continue
-        expect(f"the opener took the click on {link}", click["taken"], link in taken)
-    if "alt-blank" in seen:
-        expect("the Alt-click held Alt", seen["alt-blank"]["alt"], True)
-    if "meta-blank" in seen:
-        expect("the Meta-click held Meta", seen["meta-blank"]["meta"], True)
-    if "middle-blank" in seen:
-        expect("the middle click's button", seen["middle-blank"]["button"], 1)
+    seen = collections.defaultdict(list)
+    for click in clicks["clicks"]:
+        seen[click["id"]].append(click)
+    taken = {"blank-https", "blank-mailto", "ctrl-https", "shift-https", "inner-blank", "shadow-blank"}
+    # What reached the page for each link, in order: (type, button, made by the X server).
+    arrived = {link: [("click", 0, True)] for link in
+               ["blank-https", "blank-mailto", "ctrl-https", "shift-https", "alt-blank", "file-blank", "file-ctrl",
+                "no-href", "plain-https", "inner-blank", "shadow-blank"]}
+    arrived["meta-blank"] = [("click", 0, False)]
+    arrived["middle-blank"] = [("click", 1, False), ("click", 2, False), ("auxclick", 1, True)]
+    for link, wanted in arrived.items():
+        expect(f"the clicks on {link} that reached the page",
+               [(click["type"], click["button"], click["real"]) for click in seen[link]], wanted)
+        for click in seen[link]:
+            expect(f"the opener took the {click['type']} on {link} with button {click['button']}", click["taken"],
+                   link in taken)
+    expect("the Alt-click held Alt", [click["alt"] for click in seen["alt-blank"]], [True])
+    expect("the Meta-click held Meta", [click["meta"] for click in seen["meta-blank"]], [True])
     expect("reveal through the file manager on the bus", clicks["reveal"], {"ok": None})
-
 
 
 def lines_of(path):
@@ -82,7 +84,7 @@ opened = lines_of(opened_path)
 wanted = ["https://example.org/opened?q=1", "mailto:someone@example.org", "tel:+49301234",
           f"{home}/docs/report.pdf", f"{temp}/notes.txt", f"{home}/docs",
           "https://example.org/blank", "mailto:blank@example.org", "https://example.org/ctrl",
-          "https://example.org/shift"]
+          "https://example.org/shift", "https://example.org/inner", "https://example.org/shadow"]
 expect("what the default handler was asked to open", collections.Counter(opened), collections.Counter(wanted))
 expect("what the file manager was asked to show", lines_of(shown_path), ["ready", f"file://{temp}/notes.txt"])
 

@@ -76,6 +76,8 @@ for line in open(sys.argv[1]):
   click file-ctrl 1 ctrl
   click no-href 1
   click plain-https 1
+  click inner-blank 1
+  click shadow-blank 1
   "$file_manager" "$shown" &
   file_manager_pid=$!
   file_manager_ready() { grep -qx ready "$shown" 2>/dev/null; }
@@ -83,8 +85,8 @@ for line in open(sys.argv[1]):
   click finish 1
   wait_until 100 reported clicks || fail "the page never reported its clicks"
 fi
-# Ten launches are expected; a moment more shows one that should not have happened.
-expected_launches() { [[ "$(wc -l <"$opened" 2>/dev/null || echo 0)" -ge 10 ]]; }
+# Twelve launches are expected; a moment more shows one that should not have happened.
+expected_launches() { [[ "$(wc -l <"$opened" 2>/dev/null || echo 0)" -ge 12 ]]; }
 wait_until 100 expected_launches || true
 sleep 1
 python3 "$here/check_opener_report.py" "$report" "$opened" "$shown" "$work" "$here/opener_fixture" || status=1

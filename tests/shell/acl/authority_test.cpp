@@ -40,7 +40,7 @@ GrantTable sample_table() {
   table.allowed["plugin:store|get"] = {grant({"main"}), grant({"main"})};
   table.allowed["plugin:fs|read"] = {grant({"main"})};
   table.denied["plugin:fs|read"] = {grant({"other"})};
-  table.allowed["plugin:view|reload"] = {grant({"never"}, std::nullopt, {"panel-?"})};
+  table.allowed["plugin:view|reload"] = {grant({"side"}, std::nullopt, {"panel-?"})};
   table.allowed["plugin:remote|ping"] = {grant({"main"}, std::nullopt, {}, GrantContext::remote("https://example.org/*"))};
   table.allowed["plugin:broken|scope"] = {grant({"main"}, 9)};
   table.scopes_by_ref[1] = {{path("$HOME/**"), path("$TEMP/**")}, {path("$HOME/.ssh/**")}};
@@ -67,15 +67,18 @@ TEST(Authority, DecidesByKeyOriginAndLabel) {
       {"plugin:window|maximize ", "main", "main", local, false},
       {"plugin:window|unknown", "main", "main", local, false},
       {"plugin:fs|read", "main", "main", local, false},             // denied although granted for "main"
-      {"plugin:view|reload", "never", "panel-1", local, true},      // a web view pattern may match instead
+      // Either label may decide alone, each against its own patterns.
+      {"plugin:view|reload", "other", "panel-1", local, true},
+      {"plugin:view|reload", "side", "other", local, true},
       {"plugin:view|reload", "other", "panel-12", local, false},
+      {"plugin:view|reload", "panel-1", "side", local, false},
       {"plugin:remote|ping", "main", "main", CallOrigin::remote("https://example.org/page"), true},
       {"plugin:remote|ping", "main", "main", CallOrigin::remote("https://example.com/page"), false},
       {"plugin:remote|ping", "main", "main", local, false},         // a remote grant never serves local content
   };
   for (const Case& c : cases) {
     const auto decision = authority->check_call(c.name, c.window, c.webview, c.origin);
-    EXPECT_EQ(decision.has_value(), c.allowed) << c.name << " from " << c.window;
+    EXPECT_EQ(decision.has_value(), c.allowed) << c.name << " from " << c.window << "/" << c.webview;
     if (!decision) {
       EXPECT_EQ(decision.error(), "Command " + std::string(c.name) + " not allowed by ACL");
     }
