@@ -15,13 +15,7 @@ xev_pid=""
 trap '[[ -n "$xev_pid" ]] && kill "$xev_pid" 2>/dev/null; rm -rf "$work"' EXIT
 export XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
-status=0
-fail() { echo "FAIL $*" >&2; status=1; }
-wait_until() {
-  local tries="$1"; shift
-  for _ in $(seq 1 "$tries"); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/script_helpers.sh"
 
 # Every top-level window anyone creates shows on the root window as a CreateNotify. A property
 # set on the root before and after each run marks where the run's events begin and end in the log.

@@ -13,13 +13,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 # GLib writes to standard output.
 G_MESSAGES_DEBUG=all "$program" >"$work/log" 2>"$work/stderr" &
 pid=$!
-fail() { echo "FAIL $*" >&2; status=1; }
-# wait_until <tries of 0.1 s> <command...>: the desktop answers at its own pace, more slowly under load.
-wait_until() {
-  local tries="$1"; shift
-  for _ in $(seq 1 "$tries"); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/script_helpers.sh"
 plugins=(deep-link fs dialog store opener single-instance)
 # plugin_lines <started|exited>: the log's lines of that kind for the six plugins, in log order.
 plugin_lines() {
@@ -33,7 +27,6 @@ page_painted() {
   spread="$(convert "$work/screen.png" -crop 1920x1000+0+40 -colorspace gray -format '%[fx:standard_deviation]' info:)"
   python3 -c "import sys; sys.exit(0 if float('$spread') > 0.005 else 1)"
 }
-status=0
 window=""
 for _ in $(seq 1 300); do
   window="$(xdotool search --onlyvisible --name '^Parchmint$' 2>/dev/null | head -n1 || true)"
