@@ -1,30 +1,11 @@
+// The running application's life: its modules and plugins in order, the main loop, the exit.
 #include "shell/app/running_application.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "shell/app/core_modules.h"
-#include "shell/bridge/ipc_endpoint.h"
-#include "shell/bridge/ipc_request.h"
-#include "shell/bridge/message_endpoint.h"
-#include "shell/core/resource_table.h"
-#include "shell/main_loop/main_loop.h"
-#include "shell/scripts/page_scripts.h"
-#include "shell/webview/asset_scheme.h"
 #include "shell/webview/event_delivery.h"
 #include "shell/webview/webview_factory.h"
-#include "shell/window/file_drops.h"
-#include "shell/window/window_factory.h"
 
 namespace shell::app {
-
-namespace {
-
-std::string script_text(std::span<const std::uint8_t> bytes) {
-  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
-
-}  // namespace
 
 RunningApplication::RunningApplication(context::ApplicationContext context,
                                        std::vector<std::unique_ptr<Plugin>> plugins, StartupHook hook,
@@ -54,12 +35,6 @@ RunningApplication::~RunningApplication() {
   *anchor_ = nullptr;
   if (idle_uploads_timer_) g_source_remove(idle_uploads_timer_);
   for (auto& open : windows_) disconnect(*open);
-}
-
-void RunningApplication::disconnect(OpenWindow& open) {
-  g_signal_handlers_disconnect_by_data(open.window, &open);
-  g_signal_handlers_disconnect_by_data(open.view, &open);
-  g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(open.view), &open);
 }
 
 std::expected<int, std::string> RunningApplication::run() {
@@ -107,146 +82,6 @@ gboolean RunningApplication::open_windows_then_setup(gpointer self) {
     }
   }
   return G_SOURCE_REMOVE;
-}
-
-std::vector<std::string> RunningApplication::page_scripts(const bridge::ViewState& state) const {
-  std::vector<std::string> scripts;
-  // The bridge is a function expression called with the view's labels; its document's secret
-  // comes from the relay while the document starts, before any page script exists.
-  nlohmann::json labels = {{"window", state.window_label}, {"webview", state.webview_label}};
-  scripts.push_back(script_text(scripts::ipc_bridge()) + "(" + labels.dump() + ");");
-  for (const auto& module : modules_) {
-    if (auto script = module->page_script(); !script.empty()) scripts.push_back(script_text(script));
-  }
-  if (context_.config.app.with_global_api) {
-    for (auto script : context_.scripts) scripts.push_back(script_text(script));
-  }
-  return scripts;
-}
-
-void RunningApplication::open_window(const context::WindowSettings& settings) {
-  auto open = std::make_unique<OpenWindow>();
-  open->owner = this;
-  open->state.window_label = settings.label;
-  open->state.webview_label = settings.label;
-  webview::MessageChannel channel{script_text(scripts::ipc_relay()), G_CALLBACK(on_ipc_message),
-                                  G_CALLBACK(on_document_token), open.get()};
-  open->view = webview::create_webview(web_context_.get(), settings, page_scripts(open->state), channel);
-  g_signal_connect(open->view, "load-changed", G_CALLBACK(on_load_changed), open.get());
-  if (settings.dragDropEnabled) {
-    auto report = [this, label = settings.label](const std::vector<window::DroppedPath>& paths) {
-      if (handle_.fs_scope) window::allow_dropped_paths(*handle_.fs_scope, paths);
-      emit_to(label, std::string(window::text::drop_event), window::drop_event_payload(paths));
-    };
-    window::report_file_drops(GTK_WIDGET(open->view), std::move(report));
-  }
-  open->window = window::create_window(settings, context_.icon, GTK_WIDGET(open->view));
-  g_signal_connect(open->window, "destroy", G_CALLBACK(on_destroy), open.get());
-  windows_.push_back(std::move(open));
-}
-
-void RunningApplication::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer entry) {
-  if (event != WEBKIT_LOAD_COMMITTED) return;
-  // A new document: the old one's listeners, secret, half-sent payloads and open handles go with it.
-  auto* open = static_cast<OpenWindow*>(entry);
-  open->owner->events_->forget_webview(open->state.webview_label);
-  open->state.forget_document();
-  if (open->owner->handle_.resources) open->owner->handle_.resources->close_owned_by(open->state.webview_label);
-}
-
-void RunningApplication::on_destroy(GtkWidget*, gpointer entry) {
-  auto* open = static_cast<OpenWindow*>(entry);
-  RunningApplication& app = *open->owner;
-  app.events_->forget_webview(open->state.webview_label);
-  if (app.handle_.resources) app.handle_.resources->close_owned_by(open->state.webview_label);
-  disconnect(*open);
-  std::erase_if(app.windows_, [open](const auto& candidate) { return candidate.get() == open; });
-  if (app.windows_.empty()) app.exit(app.exit_code_);
-}
-
-RunningApplication::OpenWindow* RunningApplication::find_view(WebKitWebView* view) const {
-  for (const auto& open : windows_) {
-    if (open->view == view) return open.get();
-  }
-  return nullptr;
-}
-
-void RunningApplication::serve_request(WebKitURISchemeRequest* request, gpointer self) {
-  auto& app = *static_cast<RunningApplication*>(self);
-  const char* path = webkit_uri_scheme_request_get_path(request);
-  const char* method = webkit_uri_scheme_request_get_http_method(request);
-  if (path && bridge::is_ipc_path(path) && method && std::strcmp(method, "GET") != 0) {
-    OpenWindow* open = app.find_view(webkit_uri_scheme_request_get_web_view(request));
-    bridge::serve_ipc_request(request, open ? &open->state : nullptr, app.handle_,
-                              [&app](ipc::CommandCall& call, const gate::Caller& caller) { app.dispatch(call, caller); });
-    return;
-  }
-  webview::serve_asset(request, *app.context_.assets);
-}
-
-gboolean RunningApplication::on_ipc_message(WebKitUserContentManager*, JSCValue* message,
-                                            WebKitScriptMessageReply* reply, gpointer entry) {
-  auto* open = static_cast<OpenWindow*>(entry);
-  RunningApplication& app = *open->owner;
-  bridge::serve_ipc_message(open->view, message, reply, open->state, app.handle_,
-                            [&app](ipc::CommandCall& call, const gate::Caller& caller) { app.dispatch(call, caller); });
-  return TRUE;
-}
-
-gboolean RunningApplication::on_document_token(WebKitUserContentManager*, JSCValue* token,
-                                               WebKitScriptMessageReply* reply, gpointer entry) {
-  auto* open = static_cast<OpenWindow*>(entry);
-  bridge::register_document_token(open->view, token, open->state);
-  auto none = GObjectPtr<JSCValue>::adopt(jsc_value_new_null(jsc_value_get_context(token)));
-  webkit_script_message_reply_return_value(reply, none.get());
-  return TRUE;
-}
-
-gboolean RunningApplication::drop_idle_uploads(gpointer self) {
-  auto now = bridge::UploadAssembler::Clock::now();
-  for (const auto& open : static_cast<RunningApplication*>(self)->windows_) open->state.uploads.drop_idle(now);
-  return G_SOURCE_CONTINUE;
-}
-
-void RunningApplication::dispatch(ipc::CommandCall& call, const gate::Caller& caller) {
-  gate::route_call(call, caller, *context_.authority, plugin_map_, handler_, *this);
-}
-
-void RunningApplication::post_event(std::optional<std::string> target, std::string event, nlohmann::json payload) {
-  // Always queued, never run inline: a thread that finds the main context free (before the loop
-  // turns or after it ended) must not reach into the web views itself.
-  post_to_main_loop([app = std::weak_ptr(anchor_), target = std::move(target), event = std::move(event),
-                     payload = std::move(payload)] {
-    if (auto anchor = app.lock(); anchor && *anchor) (*anchor)->events_->deliver(event, payload, target);
-  });
-}
-
-void RunningApplication::emit_all(std::string event, nlohmann::json payload) {
-  post_event(std::nullopt, std::move(event), std::move(payload));
-}
-
-void RunningApplication::emit_to(std::string target_label, std::string event, nlohmann::json payload) {
-  post_event(std::move(target_label), std::move(event), std::move(payload));
-}
-
-GtkWindow* RunningApplication::window(std::string_view label) const {
-  for (const auto& open : windows_) {
-    if (open->state.window_label == label) return open->window;
-  }
-  return nullptr;
-}
-
-WebKitWebView* RunningApplication::webview(std::string_view label) const {
-  for (const auto& open : windows_) {
-    if (open->state.webview_label == label) return open->view;
-  }
-  return nullptr;
-}
-
-std::vector<std::string> RunningApplication::window_labels() const {
-  std::vector<std::string> labels;
-  for (const auto& open : windows_) labels.push_back(open->state.window_label);
-  return labels;
 }
 
 void RunningApplication::exit(int code) {
