@@ -6,7 +6,8 @@
 # from another program, and the page must hear of the drop. Then the page's reports and the saved
 # files are checked. The program is killed in a half-written save; after a restart, a save to the
 # same place removes the leftover. Last the window is closed, and status 0 is expected.
-# The choosers must belong to the program itself (gtk) or to the desktop portal's backend (portal).
+# The choosers must belong to the program itself (gtk) or to the desktop portal's backend (portal),
+# and a chooser takes no answer forged by another peer on the bus.
 set -euo pipefail
 program="$1"
 drag_source="$2"
@@ -102,6 +103,20 @@ type_location() {
   sleep 0.2
 }
 
+# forge_answer <token> <path>: another peer on the bus answers "picked <path>" at the object where
+# the portal will answer the program's chooser call of that token, sent to each of the program's
+# connections. The chooser must wait for the portal's own answer.
+forge_answer() {
+  local bus=(--session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus)
+  local name sender
+  for name in $(gdbus call "${bus[@]}" --method org.freedesktop.DBus.ListNames | grep -o "':[0-9.]*'" | tr -d "'"); do
+    [[ "$(gdbus call "${bus[@]}" --method org.freedesktop.DBus.GetConnectionUnixProcessID "$name" 2>/dev/null)" == "(uint32 $pid,)" ]] || continue
+    sender="${name#:}"
+    gdbus emit --session --dest "$name" --object-path "/org/freedesktop/portal/desktop/request/${sender//./_}/$1" \
+      --signal org.freedesktop.portal.Request.Response 'uint32 0' "{'uris': <['file://$2']>}" 2>/dev/null || true
+  done
+}
+
 # save_as <path> [replace]: types the path into the name field; "replace" confirms GTK's question
 # before a file is replaced.
 save_as() {
@@ -121,6 +136,10 @@ type_location "$work/docs/a.pdf"
 xdotool key Return
 
 dialog open-cancel "Open cancel" chooser
+if [[ "$chooser_owner" == portal ]]; then
+  forge_answer parchmint2 "$work/docs/sibling.pdf"
+  sleep 0.5
+fi
 xdotool key Escape
 
 dialog open-multiple "Open several" chooser
@@ -132,13 +151,12 @@ sleep 0.3
 xdotool key Return
 
 dialog open-directory "Open folder" chooser
-# GTK's own chooser takes the typed folder at once. The portal's starts among the recent files,
-# where the typed folder is only entered: a second Return takes it.
-type_location "$work/tree/"
+# The portal's chooser starts among the recent files, where no typed folder is taken, as this
+# portal offers no starting folder for opening: Alt+Home goes to the home folder first.
+xdotool key --clearmodifiers alt+Home
+sleep 0.5
+type_location "$work/tree"
 xdotool key Return
-answered() { grep -qF "\"step\":\"$1\"" "$PARCHMINT_E2E_REPORT"; }
-sleep 1.5
-answered open-directory || xdotool key Return
 
 dialog save "Save one" chooser
 save_as "$work/save/out.pdf"
