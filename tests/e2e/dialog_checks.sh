@@ -1,20 +1,25 @@
 #!/usr/bin/env bash
-# dialog_checks.sh <dialog-checks program> <drag source>: runs the program over the dialog fixture page (inside
-# with_desktop.sh) and answers each dialog the page opens the way a user does, with keys: a typed
-# path after Ctrl+L in the chooser, Escape to cancel, Return for the default button. Then checks
-# the page's reports, closes the window and expects status 0. Last, files are dragged in from
-# another program: the page must hear of the drop.
+# dialog_checks.sh <dialog-checks program> <drag source> gtk|portal: runs the program over the dialog
+# fixture page (inside with_desktop.sh) and answers each dialog the page opens the way a user does,
+# with keys: a typed path after Ctrl+L in the chooser, Escape to cancel, Return for the default
+# button. The page reads what it opened and saves it through the save road; files are dragged in
+# from another program, and the page must hear of the drop. Then the page's reports and the saved
+# files are checked. The program is killed in a half-written save; after a restart, a save to the
+# same place removes the leftover. Last the window is closed, and status 0 is expected.
+# The choosers must belong to the program itself (gtk) or to the desktop portal's backend (portal),
+# and a chooser takes no answer forged by another peer on the bus.
 set -euo pipefail
 program="$1"
 drag_source="$2"
+chooser_owner="$3"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 work="$(mktemp -d)"
 work="$(cd "$work" && pwd -P)"
 pid=""
 source_pid=""
 trap '[[ -n "$pid" ]] && kill "$pid" 2>/dev/null; [[ -n "$source_pid" ]] && kill "$source_pid" 2>/dev/null; rm -rf "$work"' EXIT
-mkdir -p "$work/docs" "$work/multi" "$work/tree/deep" "$work/save" "$work/real"
-echo "%PDF-1.7 picked" >"$work/docs/a.pdf"
+mkdir -p "$work/docs" "$work/multi" "$work/tree/deep" "$work/save" "$work/real" "$work/after-crash"
+{ printf '%%PDF-1.7\n'; head -c 1500000 /dev/urandom; } >"$work/docs/a.pdf"
 echo "%PDF-1.7 sibling" >"$work/docs/sibling.pdf"
 echo "%PDF-1.7 one" >"$work/multi/one.pdf"
 echo "%PDF-1.7 two" >"$work/multi/two.pdf"
@@ -27,6 +32,8 @@ ln -s "$work/real/dropped-target.pdf" "$work/save/dropped-link.pdf"
 export PARCHMINT_E2E_REPORT="$work/report.jsonl"
 export HOME="$work" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+# A portal the bus starts on demand inherits the bus's environment, not ours.
+dbus-update-activation-environment HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_CONFIG_HOME
 "$program" 2>"$work/stderr" &
 pid=$!
 
@@ -59,8 +66,17 @@ find_window() {
   echo "$window"
 }
 main_window=""
+# The process that shows the file choosers.
+chooser_pid() {
+  if [[ "$chooser_owner" == portal ]]; then
+    dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+      org.freedesktop.DBus.GetConnectionUnixProcessID string:org.freedesktop.impl.portal.desktop.gtk | awk '{print $2}'
+  else
+    echo "$pid"
+  fi
+}
 # Waits for the page to open the dialog of that title, checks that it stands over the window
-# "main", and gives it the keyboard.
+# "main" (and, for a file chooser, which process shows it), and gives it the keyboard.
 dialog() {
   wait_report "\"waiting\":\"$1\""
   local window
@@ -69,6 +85,11 @@ dialog() {
   local parent
   parent="$(xprop -id "$window" WM_TRANSIENT_FOR | sed -n 's/.*window id # \(0x[0-9a-f]*\).*/\1/p')"
   [[ -n "$parent" && $((parent)) == "$main_window" ]] || fail "the dialog \"$2\" does not stand over the window main"
+  if [[ "${3:-}" == chooser ]]; then
+    local shown_by
+    shown_by="$(xprop -id "$window" _NET_WM_PID | sed -n 's/.* = \([0-9]*\)$/\1/p')"
+    [[ -n "$shown_by" && "$shown_by" == "$(chooser_pid)" ]] || fail "the chooser \"$2\" is shown by process $shown_by, not by the $chooser_owner chooser's"
+  fi
   xdotool windowactivate --sync "$window"
   sleep 0.5
 }
@@ -82,15 +103,46 @@ type_location() {
   sleep 0.2
 }
 
-dialog open-file "Open one"
+# forge_answer <token> <path>: another peer on the bus answers "picked <path>" at the object where
+# the portal will answer the program's chooser call of that token, sent to each of the program's
+# connections. The chooser must wait for the portal's own answer.
+forge_answer() {
+  local bus=(--session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus)
+  local name sender
+  for name in $(gdbus call "${bus[@]}" --method org.freedesktop.DBus.ListNames | grep -o "':[0-9.]*'" | tr -d "'"); do
+    [[ "$(gdbus call "${bus[@]}" --method org.freedesktop.DBus.GetConnectionUnixProcessID "$name" 2>/dev/null)" == "(uint32 $pid,)" ]] || continue
+    sender="${name#:}"
+    gdbus emit --session --dest "$name" --object-path "/org/freedesktop/portal/desktop/request/${sender//./_}/$1" \
+      --signal org.freedesktop.portal.Request.Response 'uint32 0' "{'uris': <['file://$2']>}" 2>/dev/null || true
+  done
+}
+
+# save_as <path> [replace]: types the path into the name field; "replace" confirms GTK's question
+# before a file is replaced.
+save_as() {
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 10 "$1"
+  sleep 0.3
+  xdotool key Return
+  if [[ "${2:-}" == replace ]]; then
+    sleep 0.8
+    xdotool key alt+r
+  fi
+}
+
+dialog open-file "Open one" chooser
 wait_report '"phase":"served"'  # answered while the chooser is open
 type_location "$work/docs/a.pdf"
 xdotool key Return
 
-dialog open-cancel "Open cancel"
+dialog open-cancel "Open cancel" chooser
+if [[ "$chooser_owner" == portal ]]; then
+  forge_answer parchmint2 "$work/docs/sibling.pdf"
+  sleep 0.5
+fi
 xdotool key Escape
 
-dialog open-multiple "Open several"
+dialog open-multiple "Open several" chooser
 type_location "$work/multi/"
 xdotool key Return
 sleep 0.8
@@ -98,26 +150,21 @@ xdotool key ctrl+a
 sleep 0.3
 xdotool key Return
 
-dialog open-directory "Open folder"
+dialog open-directory "Open folder" chooser
+# The portal's chooser starts among the recent files, where no typed folder is taken, as this
+# portal offers no starting folder for opening: Alt+Home goes to the home folder first.
+xdotool key --clearmodifiers alt+Home
+sleep 0.5
 type_location "$work/tree"
 xdotool key Return
 
-dialog save "Save one"
-xdotool key --clearmodifiers ctrl+a
-xdotool type --delay 10 "$work/save/out.pdf"
-sleep 0.3
-xdotool key Return
+dialog save "Save one" chooser
+save_as "$work/save/out.pdf"
 
-dialog save-link "Save over link"
-xdotool key --clearmodifiers ctrl+a
-xdotool type --delay 10 "$work/save/link.pdf"
-sleep 0.3
-xdotool key Return
-# GTK asks before a file is replaced: "Replace".
-sleep 0.8
-xdotool key alt+r
+dialog save-link "Save over link" chooser
+save_as "$work/save/link.pdf" replace
 
-dialog save-cancel "Save cancel"
+dialog save-cancel "Save cancel" chooser
 xdotool key Escape
 
 dialog message "Note"
@@ -155,8 +202,32 @@ wait "$source_pid" 2>/dev/null || true
 source_pid=""
 
 wait_report '"phase":"done"'
+dialog save-crash "Save crash" chooser
+save_as "$work/save/crash.pdf"
+wait_report '"step":"save-crash"'
 status=0
-python3 "$here/check_dialog_report.py" "$PARCHMINT_E2E_REPORT" "$work" || status=1
+python3 "$here/check_dialog_report.py" "$PARCHMINT_E2E_REPORT" "$work" first || status=1
+# What the page wrote is on disk byte for byte; the picked link now is the saved file itself, and
+# the file it pointed to is left as it was.
+cmp "$work/docs/a.pdf" "$work/save/out.pdf" || fail "the saved file differs from what the page wrote"
+[[ -f "$work/save/link.pdf" && ! -L "$work/save/link.pdf" ]] || fail "the save over the link left no file in its place"
+cmp "$work/docs/a.pdf" "$work/save/link.pdf" || fail "the file saved over the link differs from what the page wrote"
+echo "%PDF-1.7 target" | cmp - "$work/real/target.pdf" || fail "the save over the link changed the file it pointed to"
+leftovers() { find "$work" -name '.*.parchmint-*.tmp' -printf '%P\n' | sort; }
+[[ "$(leftovers)" == "save/.crash.pdf.parchmint-e2e-"*".tmp" ]] || fail "the temporaries are not just the half-written one: $(leftovers)"
+
+kill -9 "$pid"
+wait "$pid" 2>/dev/null || true
+: >"$PARCHMINT_E2E_REPORT"
+main_window=""
+TMPDIR="$work/after-crash" "$program" 2>>"$work/stderr" &
+pid=$!
+dialog save-after-crash "Save after crash" chooser
+save_as "$work/save/crash.pdf"
+wait_report '"phase":"done"'
+python3 "$here/check_dialog_report.py" "$PARCHMINT_E2E_REPORT" "$work" restarted || status=1
+printf '%%PDF-1.7 after the crash\n' | cmp - "$work/save/crash.pdf" || fail "the save after the kill differs from what the page wrote"
+[[ -z "$(leftovers)" ]] || fail "temporaries left after the save that followed the kill: $(leftovers)"
 
 xdotool windowactivate --sync "$main_window" key --clearmodifiers alt+F4 || true
 ended() { ! kill -0 "$pid" 2>/dev/null; }

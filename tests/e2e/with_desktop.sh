@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # with_desktop.sh <command> [args...]: runs the command on a desktop of its own: a new Xvfb
 # display that Xvfb picks itself (-displayfd, so tests running in parallel never share one), the
-# openbox window manager, and a D-Bus session bus from dbus-run-session. Exits with the
-# command's status.
+# openbox window manager, and a D-Bus session bus from dbus-run-session (configured by the file
+# $E2E_BUS_CONFIG when set). Exits with the command's status.
 set -euo pipefail
 workdir="$(mktemp -d)"
 xvfb_pid=""
@@ -58,5 +58,5 @@ for attempt in 1 2 3; do
   [[ "$attempt" == 3 ]] && exit 2
 done
 status=0
-dbus-run-session -- "$@" || status=$?
+dbus-run-session ${E2E_BUS_CONFIG:+--config-file="$E2E_BUS_CONFIG"} -- "$@" || status=$?
 exit "$status"
