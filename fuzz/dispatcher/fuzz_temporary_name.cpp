@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "context/assets/utf8.h"
 #include "lib/pdf_save_transaction/path_vocabulary.h"
 #include "lib/pdf_save_transaction/transaction_paths.h"
 
@@ -43,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const auto outcome = validate_temporary_name(destination, temporary);
   const auto destination_name = file_name(destination);
-  const bool destination_valid = destination_name && is_valid_utf8(*destination_name);
+  const bool destination_valid = destination_name && context::assets::is_valid_utf8(*destination_name);
   if (!destination_valid) {
     if (outcome || outcome.error() != Rejection::destination_filename_invalid) std::abort();
     return 0;
@@ -52,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool expected = temporary_name && parses_from_the_end(*destination_name, *temporary_name);
   if (outcome.has_value() != expected) std::abort();
   if (!outcome && outcome.error() != Rejection::temporary_filename_invalid) std::abort();
-  if (outcome && !is_valid_utf8(*temporary_name)) std::abort();  // what the scan relies on
+  if (outcome && !context::assets::is_valid_utf8(*temporary_name)) std::abort();  // what the scan relies on
   if (temporary_name && is_temporary_name_for(*destination_name, *temporary_name) != expected) std::abort();
   return 0;
 }

@@ -5,12 +5,11 @@
 #include "context/acl/manifest_map.h"
 #include "context/assets/asset_table.h"
 #include "context/grants/application_grants.h"
+#include "context/identity/product.h"
 #include "shell/acl/authority.h"
 
 namespace context {
 namespace {
-
-constexpr std::string_view product_name = "Parchmint";
 
 std::unexpected<BuildFailure> failure(std::string description, std::source_location where) {
   return std::unexpected(BuildFailure{std::move(description), where});

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Checks the page's reports (one JSON line per report) and the screenshot of the page."""
 import json
+import os
 import subprocess
 import sys
 
@@ -29,7 +30,7 @@ else:
     expect("the relay takes JSON calls, its handler hidden from the page", main["relay"],
            {"handlerHidden": True, "taken": True})
     expect("plugin:app|name", main["name"], {"ok": "Parchmint"})
-    expect("plugin:app|version", main["version"], {"ok": "4.0.21"})
+    expect("plugin:app|version is the project's", main["version"], {"ok": os.environ["PARCHMINT_PROJECT_VERSION"]})
     expect("plugin:window|maximize", main["maximize"], {"ok": None})
     expect("plugin:window|set_size", main["setSize"], {"ok": None})
     inner = main["innerSize"].get("ok") or {}

@@ -1,12 +1,8 @@
 // asset_table_generator --quality <0..11> --output <blob> <front-end directory>
 //
 // Compresses every file of the front-end directory into one table blob for the embedded assets.
-// The output appears whole or not at all: it is written beside its place and renamed into it.
+// The output appears whole or not at all: it is written beside its place, flushed and renamed into it.
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +16,7 @@
 #include "frontend_tree.h"
 #include "table_blob.h"
 #include "table_layout.h"
+#include "shell/core/atomic_file.h"
 
 namespace {
 
@@ -31,35 +28,6 @@ int fail(const std::string& message) {
 }
 
 int usage() { return fail("usage: asset_table_generator --quality <0..11> --output <file> <front-end directory>"); }
-
-bool write_whole(int fd, const std::vector<std::uint8_t>& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return false;
-    done += static_cast<std::size_t>(wrote);
-  }
-  return true;
-}
-
-int write_atomically(const std::filesystem::path& output, const std::vector<std::uint8_t>& bytes) {
-  std::string temp = output.string() + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return fail(output.string() + ": cannot create a file beside it: " + std::strerror(errno));
-  const bool written = write_whole(fd, bytes);
-  const int saved = errno;
-  if (::close(fd) != 0 || !written) {
-    ::unlink(temp.c_str());
-    return fail(temp + ": cannot write: " + std::strerror(written ? errno : saved));
-  }
-  if (::chmod(temp.c_str(), 0644) != 0 || ::rename(temp.c_str(), output.c_str()) != 0) {
-    const int reason = errno;
-    ::unlink(temp.c_str());
-    return fail(output.string() + ": cannot put the table in place: " + std::strerror(reason));
-  }
-  return 0;
-}
 
 }  // namespace
 
@@ -94,5 +62,8 @@ int main(int argc, char** argv) {
   if (!layout) return fail(root.string() + ": " + layout.error());
   auto blob = build_table_blob(*assets, *layout);
   if (!blob) return fail(root.string() + ": " + blob.error());
-  return write_atomically(output, *blob);
+  const std::string_view bytes(reinterpret_cast<const char*>(blob->data()), blob->size());
+  if (auto written = shell::core::write_file_atomically(output.string(), bytes); !written)
+    return fail(output.string() + ": cannot write: " + std::strerror(written.error()));
+  return 0;
 }

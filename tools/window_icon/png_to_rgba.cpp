@@ -4,9 +4,11 @@
 #include <png.h>
 
 #include <cstdio>
-#include <fstream>
-#include <string>
+#include <cstring>
+#include <string_view>
 #include <vector>
+
+#include "shell/core/atomic_file.h"
 
 namespace {
 
@@ -35,13 +37,9 @@ int main(int argc, char** argv) {
   std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
   if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return fail(image.message, argv[1]);
 
-  // Write beside the target and rename, so a failed run never leaves a short file behind.
-  const std::string temporary = std::string(argv[2]) + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
-    if (!out.flush()) return fail("cannot write", temporary.c_str());
-  }
-  if (std::rename(temporary.c_str(), argv[2]) != 0) return fail("cannot rename into place", argv[2]);
+  // Whole or not at all, so a failed run never leaves a short file behind.
+  const std::string_view bytes(reinterpret_cast<const char*>(pixels.data()), pixels.size());
+  if (auto written = shell::core::write_file_atomically(argv[2], bytes); !written)
+    return fail(std::strerror(written.error()), argv[2]);
   return 0;
 }

@@ -2,11 +2,11 @@
 
 #include <utility>
 
+#include "context/identity/product.h"
+
 namespace context {
 namespace {
 
-constexpr std::string_view product_name = "Parchmint";
-constexpr std::string_view version_text = "4.0.21";
 constexpr std::string_view application_identifier = "app.parchmint.desktop";
 constexpr std::string_view frontend_dist = "../dist";
 constexpr std::string_view deep_link_plugin = "deep-link";
@@ -32,7 +32,7 @@ WindowSettings main_window() {
 std::expected<AppConfiguration, std::string> build_app_configuration(std::string_view dev_url) {
   AppConfiguration config;
   config.product_name = product_name;
-  config.version = version_text;
+  config.version = builtin_version;
   config.identifier = application_identifier;
 
   config.app.windows.push_back(main_window());

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "context/identity/product.h"
 #include "context/identity/semver.h"
 
 namespace context {
@@ -18,8 +19,6 @@ struct PackageIdentity {
   std::string_view description;
   std::string_view package_name;
 };
-
-inline constexpr std::string_view builtin_version = "4.0.21";
 
 // `version` is the text to parse; the product passes `builtin_version`.
 [[nodiscard]] std::expected<PackageIdentity, SemVerError> build_package_identity(std::string_view product_name,

@@ -5,14 +5,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace pdf_save_transaction {
 
 [[nodiscard]] inline bool is_absolute(std::string_view path) { return path.starts_with('/'); }
-
-// The path split at "/", leaving out empty components (repeated or trailing separators) and ".".
-[[nodiscard]] std::vector<std::string_view> path_components(std::string_view path);
 
 // The path without its last component; none for a path with no components, such as "/".
 // The parent of /tmp is "/".
@@ -24,7 +20,5 @@ namespace pdf_save_transaction {
 // The path's parent resolved as realpath(3) does; none when the parent is missing, is no
 // directory, or a directory on the way cannot be searched. The operating system's reason is dropped.
 [[nodiscard]] std::optional<std::string> canonical_directory(std::string_view path);
-
-[[nodiscard]] bool is_valid_utf8(std::string_view bytes);
 
 }  // namespace pdf_save_transaction

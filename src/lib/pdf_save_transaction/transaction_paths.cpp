@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "context/assets/utf8.h"
 #include "lib/pdf_save_transaction/path_vocabulary.h"
+#include "shell/core/path_text.h"
 
 namespace pdf_save_transaction {
 namespace {
@@ -33,7 +35,7 @@ bool is_temporary_name_for(std::string_view destination_file_name, std::string_v
 
 Outcome validate_temporary_name(std::string_view destination, std::string_view temporary) {
   const auto destination_name = file_name(destination);
-  if (!destination_name || !is_valid_utf8(*destination_name)) {
+  if (!destination_name || !context::assets::is_valid_utf8(*destination_name)) {
     return std::unexpected(Rejection::destination_filename_invalid);
   }
   // A name that follows the grammar is valid UTF-8 by construction (a valid destination name
@@ -54,7 +56,7 @@ std::expected<TransactionPaths, Rejection> validated_transaction_paths(std::stri
   if (!destination_directory) return std::unexpected(Rejection::destination_directory_unresolved);
   const auto temporary_directory = canonical_directory(temporary);
   if (!temporary_directory) return std::unexpected(Rejection::temporary_directory_unresolved);
-  if (path_components(*destination_directory) != path_components(*temporary_directory)) {
+  if (shell::core::path_components(*destination_directory) != shell::core::path_components(*temporary_directory)) {
     return std::unexpected(Rejection::temporary_not_beside_destination);
   }
   if (auto named = validate_temporary_name(destination, temporary); !named) return std::unexpected(named.error());

@@ -5,6 +5,7 @@
 
 #include <glib.h>
 
+#include "context/directories/base_directory_keys.h"
 #include "shell/core/path_text.h"
 
 namespace shell::core {
@@ -75,28 +76,35 @@ UserDirectories current_user_directories() {
 
 std::expected<std::string, std::string> resolve_base_directory(std::string_view key, const UserDirectories& dirs,
                                                                std::string_view identifier) {
-  if (key == "appdata" || key == "applocaldata") return below(dirs.data, identifier);
-  if (key == "appconfig") return below(dirs.config, identifier);
-  if (key == "appcache") return below(dirs.cache, identifier);
-  if (key == "applog") return below(below(dirs.data, identifier), "logs");
-  if (key == "home") return dirs.home;
-  if (key == "data" || key == "localdata") return dirs.data;
-  if (key == "config") return dirs.config;
-  if (key == "cache") return dirs.cache;
-  if (key == "log") return dirs.state;
-  if (key == "exe") return dirs.bin;
-  if (key == "font") return below(dirs.data, "fonts");
-  if (key == "temp") return dirs.temp;
-  if (key == "runtime") return present(dirs.runtime, key);
-  if (key == "resource") return present(dirs.resource.empty() ? std::nullopt : std::optional(dirs.resource), key);
-  if (key == "audio") return present(dirs.audio, key);
-  if (key == "desktop") return present(dirs.desktop, key);
-  if (key == "document") return present(dirs.document, key);
-  if (key == "download") return present(dirs.download, key);
-  if (key == "picture") return present(dirs.picture, key);
-  if (key == "public") return present(dirs.publicshare, key);
-  if (key == "template") return present(dirs.templates, key);
-  if (key == "video") return present(dirs.video, key);
+  const auto directory = context::base_directory_of_key(key);
+  if (!directory) return std::unexpected(std::string(text::unknown_directory) + std::string(key));
+  using enum context::BaseDirectory;
+  switch (*directory) {
+    case app_data:
+    case app_local_data: return below(dirs.data, identifier);
+    case app_config: return below(dirs.config, identifier);
+    case app_cache: return below(dirs.cache, identifier);
+    case app_log: return below(below(dirs.data, identifier), "logs");
+    case home: return dirs.home;
+    case data:
+    case local_data: return dirs.data;
+    case config: return dirs.config;
+    case cache: return dirs.cache;
+    case log: return dirs.state;
+    case executable: return dirs.bin;
+    case font: return below(dirs.data, "fonts");
+    case temp: return dirs.temp;
+    case runtime: return present(dirs.runtime, key);
+    case resource: return present(dirs.resource.empty() ? std::nullopt : std::optional(dirs.resource), key);
+    case audio: return present(dirs.audio, key);
+    case desktop: return present(dirs.desktop, key);
+    case document: return present(dirs.document, key);
+    case download: return present(dirs.download, key);
+    case picture: return present(dirs.picture, key);
+    case public_share: return present(dirs.publicshare, key);
+    case templates: return present(dirs.templates, key);
+    case video: return present(dirs.video, key);
+  }
   return std::unexpected(std::string(text::unknown_directory) + std::string(key));
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The directories the base-directory variables ("$APPDATA", "$HOME", ...) stand for, under the
-// directory keys of the file-system catalogue ("appdata", "home", ...). Gathering reads the
+// The directories the base-directory variables ("$APPDATA", "$HOME", ...) stand for, under their
+// directory keys ("appdata", "home", ...) from context/directories. Gathering reads the
 // environment once; resolving is pure, so it tests with any environment.
 
 #include <expected>

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "context/application_context.h"
+#include "context/directories/base_directory_keys.h"
 #include "shell/app/runtime.h"
 #include "shell/core/command_adapter.h"
 #include "shell/core/path_text.h"
@@ -13,11 +14,20 @@ namespace {
 
 using Json = nlohmann::json;
 
-// The page's script names directories as "AppData", "Executable", ...; the keys are lower case.
+std::string lower_case(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return lower;
+}
+
+// The page's script names directories as "AppData", "Executable", ..., in any case; a key
+// ("appdata", "exe") names its directory too.
 std::string directory_key(std::string_view name) {
-  std::string key(name);
-  for (char& c : key) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return key == "executable" ? "exe" : key;
+  std::string lower = lower_case(name);
+  for (const auto& row : context::base_directory_keys) {
+    if (lower == row.key || lower == lower_case(row.script_name)) return std::string(row.key);
+  }
+  return lower;
 }
 
 template <typename Transform>

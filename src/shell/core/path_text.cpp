@@ -1,7 +1,5 @@
 #include "shell/core/path_text.h"
 
-#include <vector>
-
 namespace shell::core {
 
 namespace {
@@ -13,6 +11,18 @@ std::string_view trim_trailing_slashes(std::string_view path) {
 
 }  // namespace
 
+std::vector<std::string_view> path_components(std::string_view path) {
+  std::vector<std::string_view> components;
+  while (!path.empty()) {
+    const auto end = path.find('/');
+    const auto component = path.substr(0, end);
+    if (!component.empty() && component != ".") components.push_back(component);
+    if (end == std::string_view::npos) break;
+    path.remove_prefix(end + 1);
+  }
+  return components;
+}
+
 bool is_absolute_path(std::string_view path) { return !path.empty() && path.front() == '/'; }
 
 std::string normalize_path(std::string_view path) {
@@ -20,12 +30,7 @@ std::string normalize_path(std::string_view path) {
   const bool absolute = is_absolute_path(path);
   const bool trailing = path.back() == '/';
   std::vector<std::string_view> parts;
-  for (std::size_t at = 0; at <= path.size();) {
-    auto end = path.find('/', at);
-    if (end == std::string_view::npos) end = path.size();
-    std::string_view part = path.substr(at, end - at);
-    at = end + 1;
-    if (part.empty() || part == ".") continue;
+  for (const std::string_view part : path_components(path)) {
     if (part == "..") {
       if (!parts.empty() && parts.back() != "..") parts.pop_back();
       else if (!absolute) parts.push_back(part);

@@ -6,8 +6,12 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace shell::core {
+
+// The path split at "/", leaving out empty components (repeated or trailing separators) and ".".
+[[nodiscard]] std::vector<std::string_view> path_components(std::string_view path);
 
 [[nodiscard]] bool is_absolute_path(std::string_view path);
 

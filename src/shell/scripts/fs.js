@@ -5,14 +5,8 @@
   const api = window.__PARCHMINT__;
   if (!api || api.fs) return;
   const invoke = api.core.invoke;
-  const names = [
-    "AppCache", "AppConfig", "AppData", "AppLocalData", "AppLog", "Audio", "Cache", "Config", "Data", "Desktop",
-    "Document", "Download", "Executable", "Font", "Home", "LocalData", "Log", "Picture", "Public", "Resource",
-    "Runtime", "Temp", "Template", "Video",
-  ];
-  const BaseDirectory = {};
-  for (const name of names) BaseDirectory[name] = name === "Executable" ? "$EXE" : "$" + name.toUpperCase();
-  Object.freeze(BaseDirectory);
+  // Filled in at build time from the host's table of base directories.
+  const BaseDirectory = Object.freeze(@BASE_DIRECTORY_VARIABLES@);
 
   const close = (rid) => invoke("plugin:resources|close", { rid });
   const sendBytes = (name, args, data) => invoke(name, data, { args });

@@ -84,11 +84,8 @@
     getShellVersion: () => invoke("plugin:app|shell_version"),
   });
 
-  const baseDirectories = [
-    "Audio", "Cache", "Config", "Data", "LocalData", "Document", "Download", "Picture", "Public", "Video",
-    "Resource", "Temp", "AppConfig", "AppData", "AppLocalData", "AppCache", "AppLog", "Desktop", "Executable",
-    "Font", "Home", "Runtime", "Template",
-  ];
+  // Filled in at build time from the host's table of base directories.
+  const baseDirectories = @PATH_DIRECTORY_NAMES@;
   const pathApi = {
     sep: "/",
     delimiter: ":",

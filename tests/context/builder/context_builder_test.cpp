@@ -16,7 +16,9 @@ TEST(ContextBuilder, DeliversTheWholeContext) {
   EXPECT_EQ(ctx.config.product_name, "Parchmint");
   EXPECT_EQ(ctx.assets, &context::assets::embedded_asset_table());
   EXPECT_EQ(ctx.package.name, "Parchmint");
-  EXPECT_EQ(ctx.package.version.to_string(), "4.0.21");
+  // What the program reports is the version project() declares, in the configuration as well.
+  EXPECT_EQ(ctx.package.version.to_string(), PARCHMINT_PROJECT_VERSION);
+  EXPECT_EQ(ctx.config.version, PARCHMINT_PROJECT_VERSION);
   ASSERT_NE(ctx.authority, nullptr);
   EXPECT_EQ(ctx.authority->table().allowed.size(), 128u);
   EXPECT_EQ(ctx.authority->manifests().size(), 16u);

@@ -22,7 +22,7 @@ AppConfiguration built() {
 TEST(AppConfiguration, IdentityBuildBundleAndPluginSettings) {
   const AppConfiguration config = built();
   EXPECT_EQ(config.product_name, "Parchmint");
-  EXPECT_EQ(config.version, "4.0.21");
+  EXPECT_EQ(config.version, PARCHMINT_PROJECT_VERSION);
   EXPECT_EQ(config.identifier, "app.parchmint.desktop");
   EXPECT_FALSE(config.main_binary_name);
   EXPECT_FALSE(config.schema);

@@ -70,8 +70,7 @@ TEST(PackageIdentity, NameVersionAndConstantTexts) {
   const auto identity = context::build_package_identity("Parchmint", context::builtin_version);
   ASSERT_TRUE(identity.has_value());
   EXPECT_EQ(identity->name, "Parchmint");
-  EXPECT_EQ(identity->version, (SemVer{4, 0, 21, "", ""}));
-  EXPECT_EQ(identity->version.to_string(), "4.0.21");
+  EXPECT_EQ(identity->version.to_string(), PARCHMINT_PROJECT_VERSION);
   EXPECT_EQ(identity->description,
             "Professional PDF manipulation tool - Crop, merge, and edit PDFs with an intuitive interface");
   EXPECT_EQ(identity->package_name, "parchmint");

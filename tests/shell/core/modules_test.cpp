@@ -20,7 +20,7 @@ TEST(AppModule, AnswersTheApplicationsIdentity) {
   FixtureRuntime runtime(false);
   auto module = make_app_module();
   EXPECT_EQ(call(*module, runtime, "name", Json(nullptr)), Json("Parchmint"));
-  EXPECT_EQ(call(*module, runtime, "version", Json::object()), Json("4.0.21"));
+  EXPECT_EQ(call(*module, runtime, "version", Json::object()), Json(PARCHMINT_PROJECT_VERSION));
   EXPECT_EQ(call(*module, runtime, "identifier", Json::object()), Json("app.parchmint.desktop"));
   EXPECT_EQ(call(*module, runtime, "bundle_type", Json::object()), Json("appimage"));
   EXPECT_EQ(call(*module, runtime, "shell_version", Json::object()), Json(std::string(shell_version)));

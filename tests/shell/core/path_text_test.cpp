@@ -1,6 +1,7 @@
 #include "shell/core/path_text.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,15 @@ struct TextCase {
   std::string input;
   std::string expected;
 };
+
+TEST(PathText, ComponentsLeaveOutEmptyPartsAndDots) {
+  using Parts = std::vector<std::string_view>;
+  EXPECT_EQ(path_components("/a//b/./c/"), (Parts{"a", "b", "c"}));
+  EXPECT_EQ(path_components("a/../.b"), (Parts{"a", "..", ".b"}));
+  EXPECT_EQ(path_components("/"), Parts{});
+  EXPECT_EQ(path_components("./."), Parts{});
+  EXPECT_EQ(path_components(""), Parts{});
+}
 
 TEST(PathText, NormalizeFoldsDotsAndSlashes) {
   const std::vector<TextCase> cases = {

@@ -6,6 +6,7 @@
 
 #include "context/acl/catalogues/catalogue_builder.h"
 #include "context/acl/catalogues/catalogues.h"
+#include "context/directories/base_directory_keys.h"
 
 namespace context::acl::catalogues {
 namespace {
@@ -62,25 +63,13 @@ constexpr std::array<Bundle, 8> bundles{{
 
 constexpr std::array empty_permissions{"scope"sv, "deny-webview-data-linux"sv, "deny-webview-data-windows"sv};
 
-struct BaseDirectory {
-  std::string_view key;  // the variable without "$", in lower case
-  std::string_view variable;
-};
-
-constexpr std::array<BaseDirectory, 24> base_directories{{
-    {"appcache", "$APPCACHE"}, {"appconfig", "$APPCONFIG"}, {"appdata", "$APPDATA"},
-    {"applocaldata", "$APPLOCALDATA"}, {"applog", "$APPLOG"}, {"audio", "$AUDIO"},
-    {"cache", "$CACHE"}, {"config", "$CONFIG"}, {"data", "$DATA"},
-    {"desktop", "$DESKTOP"}, {"document", "$DOCUMENT"}, {"download", "$DOWNLOAD"},
-    {"exe", "$EXE"}, {"font", "$FONT"}, {"home", "$HOME"},
-    {"localdata", "$LOCALDATA"}, {"log", "$LOG"}, {"picture", "$PICTURE"},
-    {"public", "$PUBLIC"}, {"resource", "$RESOURCE"}, {"runtime", "$RUNTIME"},
-    {"temp", "$TEMP"}, {"template", "$TEMPLATE"}, {"video", "$VIDEO"},
-}};
-
 // The key "app" stands for the five application directories, always in this order.
 constexpr std::string_view app_group_key = "app";
-constexpr std::array app_group{"$APPCONFIG"sv, "$APPDATA"sv, "$APPLOCALDATA"sv, "$APPCACHE"sv, "$APPLOG"sv};
+constexpr std::array app_group{base_directory_key(BaseDirectory::app_config).variable,
+                               base_directory_key(BaseDirectory::app_data).variable,
+                               base_directory_key(BaseDirectory::app_local_data).variable,
+                               base_directory_key(BaseDirectory::app_cache).variable,
+                               base_directory_key(BaseDirectory::app_log).variable};
 
 // scope-DIR covers the directory and its entries, -index the directory alone, -recursive everything
 // below it.
@@ -153,7 +142,7 @@ Manifest fs_manifest() {
   }
 
   add_directory_key(manifest, app_group_key, app_group);
-  for (const auto& directory : base_directories) add_directory_key(manifest, directory.key, {&directory.variable, 1});
+  for (const auto& directory : base_directory_keys) add_directory_key(manifest, directory.key, {&directory.variable, 1});
 
   manifest.sets.insert_or_assign("deny-default", permission_set("deny-default", deny_default_members));
   return manifest;

@@ -7,20 +7,10 @@
 #include <memory>
 #include <vector>
 
+#include "shell/core/path_text.h"
+
 namespace shell::fs {
 namespace {
-
-std::vector<std::string_view> components(std::string_view path) {
-  std::vector<std::string_view> parts;
-  while (!path.empty()) {
-    const auto end = path.find('/');
-    const auto part = path.substr(0, end);
-    if (!part.empty() && part != ".") parts.push_back(part);
-    if (end == std::string_view::npos) break;
-    path.remove_prefix(end + 1);
-  }
-  return parts;
-}
 
 std::string joined(const std::vector<std::string_view>& parts, std::size_t count) {
   std::string path = "/";
@@ -64,7 +54,7 @@ std::optional<std::string> resolved_scope_path(std::string_view path) {
   if (auto whole = real_path(path, error)) return whole;
   if (error != ENOENT) return std::nullopt;
 
-  const auto parts = components(path);
+  const auto parts = core::path_components(path);
   std::size_t kept = parts.size();
   std::optional<std::string> base;
   while (!base) {
@@ -86,7 +76,7 @@ std::optional<std::string> resolved_scope_path(std::string_view path) {
 }
 
 std::optional<std::string> resolved_file_pattern(std::string_view path) {
-  const auto parts = components(path);
+  const auto parts = core::path_components(path);
   if (parts.empty() || parts.back() == "..") return std::nullopt;
   auto resolved = real_path(joined(parts, parts.size() - 1));
   if (!resolved) return std::nullopt;

@@ -10,6 +10,7 @@
 
 #include <glib.h>
 
+#include "shell/core/atomic_file.h"
 #include "shell/plugins/store/texts.h"
 
 namespace shell::store {
@@ -28,8 +29,6 @@ class Descriptor {
     if (fd_ >= 0) ::close(fd_);
   }
   [[nodiscard]] int get() const { return fd_; }
-  // Closes now and tells whether the close succeeded; a failed close can mean lost data.
-  bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
 
  private:
   int fd_;
@@ -71,18 +70,6 @@ std::expected<std::optional<Descriptor>, std::string> open_folder(const StoreLoc
     folder = std::move(next);
   }
   return std::optional(std::move(folder));
-}
-
-bool write_all(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote == 0) errno = EIO;
-    if (wrote <= 0) return false;
-    done += static_cast<std::size_t>(wrote);
-  }
-  return true;
 }
 
 std::expected<std::string, int> read_all(int fd) {
@@ -130,22 +117,8 @@ std::expected<void, std::string> write_store_file(const StoreLocation& location,
   auto folder = open_folder(location, true, text::unwritable);
   if (!folder) return std::unexpected(folder.error());
   if (!*folder) return std::unexpected(failure(text::unwritable, location, ENOENT));
-  int dir = (*folder)->get();
-
-  const std::string temporary = "." + location.name + ".tmp";
-  // Whatever an earlier crash left there goes first, a link included, so nothing is written through it.
-  ::unlinkat(dir, temporary.c_str(), 0);
-  Descriptor file(::openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-  if (file.get() < 0) return std::unexpected(failure(text::unwritable, location, errno));
-  auto give_up = [&](int error) {
-    ::unlinkat(dir, temporary.c_str(), 0);
-    return std::unexpected(failure(text::unwritable, location, error));
-  };
-  if (!write_all(file.get(), bytes) || ::fsync(file.get()) != 0) return give_up(errno);
-  if (!file.close()) return give_up(errno);
-  if (::renameat(dir, temporary.c_str(), dir, location.name.c_str()) != 0) return give_up(errno);
-  // The rename lives in the folder: flushed, it survives a power loss.
-  if (::fsync(dir) != 0) return std::unexpected(failure(text::unwritable, location, errno));
+  if (auto written = core::write_file_atomically((*folder)->get(), location.name, bytes); !written)
+    return std::unexpected(failure(text::unwritable, location, written.error()));
   return {};
 }
 

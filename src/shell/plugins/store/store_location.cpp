@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "shell/core/path_text.h"
 #include "shell/plugins/store/texts.h"
 
 namespace shell::store {
@@ -11,18 +12,6 @@ namespace {
 
 // NAME_MAX less the room the temporary beside the file takes (".", ".tmp").
 constexpr std::size_t longest_name = 255 - 5;
-
-std::vector<std::string_view> parts_of(std::string_view path) {
-  std::vector<std::string_view> parts;
-  while (!path.empty()) {
-    auto slash = path.find('/');
-    auto part = path.substr(0, slash);
-    if (!part.empty()) parts.push_back(part);
-    if (slash == std::string_view::npos) break;
-    path.remove_prefix(slash + 1);
-  }
-  return parts;
-}
 
 std::string joined(const std::vector<std::string>& parts, std::string start) {
   for (const auto& part : parts) {
@@ -35,8 +24,7 @@ std::string joined(const std::vector<std::string>& parts, std::string start) {
 // The path's parts with "." and ".." folded away; nullopt when ".." climbs above its start.
 std::optional<std::vector<std::string>> folded(std::string_view path) {
   std::vector<std::string> parts;
-  for (auto part : parts_of(path)) {
-    if (part == ".") continue;
+  for (auto part : core::path_components(path)) {
     if (part != "..") {
       parts.emplace_back(part);
     } else if (parts.empty()) {

@@ -4,6 +4,7 @@
 #include <glib.h>
 
 #include "context/application_context.h"
+#include "context/directories/base_directory_keys.h"
 #include "shell/app/runtime.h"
 #include "shell/core/base_directories.h"
 #include "shell/core/command_adapter.h"
@@ -140,8 +141,8 @@ class StorePlugin final : public app::Plugin {
   }
 
   std::expected<void, std::string> start(app::Runtime& runtime) override {
-    auto dir = core::resolve_base_directory("appdata", core::current_user_directories(),
-                                            runtime.context().config.identifier);
+    auto dir = core::resolve_base_directory(context::base_directory_key(context::BaseDirectory::app_data).key,
+                                            core::current_user_directories(), runtime.context().config.identifier);
     if (!dir) return std::unexpected(dir.error());
     data_directory_ = std::move(*dir);
     if (!runtime.handle().resources) runtime.handle().resources = std::make_shared<core::ResourceTable>();
