@@ -160,11 +160,12 @@
       await product.invoke('prepare_pdf_save_transaction', paths);
       const rid = await product.invoke('plugin:fs|open', { path: paths.temporaryPath, options: { write: true, createNew: true } });
       await writeInPieces(rid, bytes);
+      const written = now();
       await product.invoke('plugin:resources|close', { rid });
       await product.invoke('commit_pdf_save_transaction', paths);
       const ms = now() - t;
       const answer = await call('check_file', { path: paths.destinationPath });
-      runs.push({ ms, mb_per_s: bytes.length / 1e6 / (ms / 1000), answer });
+      runs.push({ ms, mb_per_s: bytes.length / 1e6 / (ms / 1000), written_ms: written - t, answer });
     }
     return runs;
   }
