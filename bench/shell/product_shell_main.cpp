@@ -64,9 +64,15 @@ bool bench_command(shell::ipc::CommandCall& call) {
   const std::string& name = call.name;
   if (!name.starts_with("bench_")) return app_lib::dispatch_host_command(call);
   if (name == "bench_sink") {
-    const auto* bytes = std::get_if<shell::ipc::Bytes>(&call.payload);
+    const auto* bytes = std::get_if<shell::ipc::SegmentedBytes>(&call.payload);
     if (!bytes) return call.reply.reject("bytes expected"), true;
-    call.reply.resolve({{"ok", bench::payload_intact(*bytes)}, {"received", bytes->size()}});
+    bool ok = true;
+    std::size_t word = 0;
+    for (const auto& piece : bytes->pieces()) {
+      ok = ok && bench::words_intact(piece, word);
+      word += piece.size() / 4;
+    }
+    call.reply.resolve({{"ok", ok}, {"received", bytes->size()}});
     return true;
   }
   // A fresh copy each time, as a command that reads or makes its bytes has to fill new memory.

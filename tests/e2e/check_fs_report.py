@@ -61,7 +61,7 @@ elif phase == "road":
         data = source.read()
     expect("read_file of the dropped PDF", page["input"], {"isBytes": True, "length": len(data), "hash": fnv1a(data)})
     expect("prepare", page["prepare"], {"ok": None})
-    expect("every chunk written whole", page["written"], [1 << 20, 3 << 20, 12345])
+    expect("every chunk written whole", page["written"], [1 << 20, 9 << 20, 3 << 20, 12345, 0])
     temporary = os.path.join(road, ".out.pdf.parchmint-e2e-A1.tmp")
     expect("a second exclusive create of the temporary", page["exclusiveAgain"],
            {"err": f"Unable to open {temporary}: File exists"})

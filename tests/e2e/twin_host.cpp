@@ -20,9 +20,11 @@ void append_report(const nlohmann::json& line) {
 
 bool answer_report(shell::ipc::CommandCall& call) {
   if (call.name != "e2e_report") return false;
-  if (auto* bytes = std::get_if<shell::ipc::Bytes>(&call.payload)) {
+  if (auto* bytes = std::get_if<shell::ipc::SegmentedBytes>(&call.payload)) {
     std::uint32_t hash = 2166136261u;
-    for (std::uint8_t byte : *bytes) hash = (hash ^ byte) * 16777619u;
+    for (const auto& piece : bytes->pieces()) {
+      for (std::uint8_t byte : piece) hash = (hash ^ byte) * 16777619u;
+    }
     call.reply.resolve({{"length", bytes->size()}, {"hash", hash}});
     return true;
   }

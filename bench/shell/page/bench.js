@@ -136,6 +136,19 @@
     return result;
   }
 
+  // A large file goes as a real app writes one: in pieces, a few writes in flight, which land in order.
+  async function writeInPieces(rid, bytes) {
+    const running = [];
+    for (let at = 0; at < bytes.length; at += savePiece) {
+      const piece = bytes.subarray(at, Math.min(at + savePiece, bytes.length));
+      running.push(product.invoke('plugin:fs|write', piece, { args: { rid } }));
+      if (running.length >= writesInFlight) await running.shift();
+    }
+    await Promise.all(running);
+  }
+  const savePiece = 16 * MiB;
+  const writesInFlight = 4;
+
   // The page's whole save road: prepare, open the temporary exclusively, write, close, commit.
   // The host then checks what landed at the destination.
   async function productSaves(bytes) {
@@ -146,12 +159,13 @@
       const t = now();
       await product.invoke('prepare_pdf_save_transaction', paths);
       const rid = await product.invoke('plugin:fs|open', { path: paths.temporaryPath, options: { write: true, createNew: true } });
-      await product.invoke('plugin:fs|write', bytes, { args: { rid } });
+      await writeInPieces(rid, bytes);
+      const written = now();
       await product.invoke('plugin:resources|close', { rid });
       await product.invoke('commit_pdf_save_transaction', paths);
       const ms = now() - t;
       const answer = await call('check_file', { path: paths.destinationPath });
-      runs.push({ ms, mb_per_s: bytes.length / 1e6 / (ms / 1000), answer });
+      runs.push({ ms, mb_per_s: bytes.length / 1e6 / (ms / 1000), written_ms: written - t, answer });
     }
     return runs;
   }

@@ -81,28 +81,45 @@ acl::CallOrigin call_origin(WebKitURISchemeRequest* request, const ViewState* vi
   return acl::CallOrigin::remote(std::string(origin.empty() ? page_url : origin));
 }
 
-// Appends the whole body to `into`, stopping once it runs past `limit`. The engine hands the body
-// over from memory, and the limit keeps each read to one chunk of the bridge, so the main loop is
-// never held for longer than copying that much.
-bool read_body_onto(WebKitURISchemeRequest* request, ipc::Bytes& into, std::size_t limit) {
+// Reads the whole body into `into`, stopping once it runs past `limit`. A body that fits one block
+// is copied out of it at its own size; a longer one goes on straight from the engine's stream
+// into a buffer of the limit's size, so its bytes land in memory the payload keeps, once. The
+// engine hands the body over from memory and the limit keeps it to one chunk of the bridge, so
+// the main loop is never held for longer than copying that much.
+bool read_body_into(WebKitURISchemeRequest* request, ipc::Piece& into, std::size_t limit) {
   auto stream = GObjectPtr<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
   if (!stream) return true;
+  auto read = [&stream](std::uint8_t* place, std::size_t size) {
+    std::size_t filled = 0;
+    while (filled < size) {
+      GError* raw = nullptr;
+      gssize got = g_input_stream_read(stream.get(), place + filled, size - filled, nullptr, &raw);
+      GErrorPtr error(raw);
+      if (got < 0) return gssize{-1};
+      if (got == 0) break;
+      filled += static_cast<std::size_t>(got);
+    }
+    return static_cast<gssize>(filled);
+  };
   static std::array<std::uint8_t, 256 * 1024> block;  // main thread only
-  std::size_t start = into.size();
-  while (into.size() - start <= limit) {
-    GError* raw = nullptr;
-    gssize got = g_input_stream_read(stream.get(), block.data(), block.size(), nullptr, &raw);
-    GErrorPtr error(raw);
-    if (got < 0) return false;
-    if (got == 0) break;
-    into.insert(into.end(), block.data(), block.data() + got);
+  gssize first = read(block.data(), std::min(block.size(), limit + 1));
+  if (first < 0) return false;
+  auto got = static_cast<std::size_t>(first);
+  if (got < block.size() || got > limit) {
+    into.assign(block.data(), block.data() + got);
+    return true;
   }
+  into.resize(limit + 1);
+  std::copy_n(block.data(), got, into.data());
+  gssize rest = read(into.data() + got, into.size() - got);
+  if (rest < 0) return false;
+  into.resize(got + static_cast<std::size_t>(rest));
   return true;
 }
 
-std::expected<ipc::Bytes, std::string_view> read_body(WebKitURISchemeRequest* request, std::size_t limit) {
-  ipc::Bytes body;
-  if (!read_body_onto(request, body, limit)) return std::unexpected(text::unreadable);
+std::expected<ipc::Piece, std::string_view> read_body(WebKitURISchemeRequest* request, std::size_t limit) {
+  ipc::Piece body;
+  if (!read_body_into(request, body, limit)) return std::unexpected(text::unreadable);
   if (body.size() > limit) return std::unexpected(upload_text::too_large);
   return body;
 }
@@ -129,8 +146,8 @@ void serve_chunk(WebKitURISchemeRequest* request, ViewState& view, const ChunkRe
     return refuse_now(request, admitted.error());
   }
   auto added = view.uploads.add(chunk.upload, chunk.offset, chunk.total,
-                                [request](ipc::Bytes& into, std::size_t limit) {
-                                  return read_body_onto(request, into, limit);
+                                [request](ipc::Piece& into, std::size_t limit) {
+                                  return read_body_into(request, into, limit);
                                 },
                                 now);
   if (!added) return refuse_now(request, added.error());
@@ -164,7 +181,9 @@ std::expected<void, std::string_view> take_payload(WebKitURISchemeRequest* reque
   auto body = read_body(request, max_page_message_size);
   if (!body) return std::unexpected(body.error());
   if (bytes) {
-    call.payload = std::move(*body);
+    ipc::SegmentedBytes payload;
+    payload.append(std::move(*body));
+    call.payload = std::move(payload);
     return {};
   }
   auto json = page_json(std::string_view(reinterpret_cast<const char*>(body->data()), body->size()));

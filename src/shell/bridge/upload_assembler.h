@@ -1,7 +1,7 @@
 #pragma once
-// Puts a large byte payload back together from the chunks the bridge sends with several in
-// flight. Chunks may arrive in any order; each lands at its own offset, and a call may take the
-// payload only once every byte has arrived. Memory follows the bytes that came, never a total a
+// Collects a large byte payload from the chunks the bridge sends with several in flight. Chunks
+// may arrive in any order and are kept by offset, never joined; a call may take the payload only
+// once every byte has arrived. Memory follows the bytes that came, never a total a
 // chunk claims, and all unfinished payloads of a view share one budget.
 
 #include <chrono>
@@ -26,9 +26,9 @@ inline constexpr std::string_view unknown = "IPC payload is unknown or incomplet
 inline constexpr std::string_view unreadable = "IPC payload could not be read";
 }  // namespace upload_text
 
-// Appends the bytes of one chunk to `into`; false when they could not be read. It may stop once
-// more than `limit` bytes came, as the chunk is too long for its payload then anyway.
-using ChunkReader = std::function<bool(ipc::Bytes& into, std::size_t limit)>;
+// Fills the empty `into` with the bytes of one chunk; false when they could not be read. It may
+// stop once more than `limit` bytes came, as the chunk is too long for its payload then anyway.
+using ChunkReader = std::function<bool(ipc::Piece& into, std::size_t limit)>;
 
 class UploadAssembler {
  public:
@@ -46,15 +46,13 @@ class UploadAssembler {
   std::expected<void, std::string_view> admit(std::uint64_t upload, std::uint64_t offset, std::uint64_t total,
                                               std::size_t size, Clock::time_point now);
   // Adds one chunk; an error drops the whole upload, so a broken payload never reaches a command.
-  // A chunk that continues the bytes received so far is read straight onto their end, so its
-  // bytes are written once, into memory the payload keeps; the payload grows by doubling what it
-  // holds, never by what the chunk claims.
+  // Each chunk is read once, into a buffer of its own that the payload keeps as one of its pieces.
   std::expected<void, std::string_view> add(std::uint64_t upload, std::uint64_t offset, std::uint64_t total,
                                             const ChunkReader& read, Clock::time_point now);
   std::expected<void, std::string_view> add(std::uint64_t upload, std::uint64_t offset, std::uint64_t total,
-                                            ipc::Bytes chunk, Clock::time_point now);
+                                            const ipc::Bytes& chunk, Clock::time_point now);
   // The complete payload, removed from the assembler.
-  std::expected<ipc::Bytes, std::string_view> take(std::uint64_t upload);
+  std::expected<ipc::SegmentedBytes, std::string_view> take(std::uint64_t upload);
   // Drops the uploads that received nothing since `now - idle_timeout`; true when any was dropped.
   bool drop_idle(Clock::time_point now);
   // Forgets every upload, e.g. when the page that sent them goes away.
@@ -65,10 +63,8 @@ class UploadAssembler {
  private:
   struct Upload {
     std::uint64_t total = 0;
-    std::uint64_t received = 0;                 // bytes of the contiguous prefix
-    std::size_t held = 0;                       // bytes this upload keeps, prefix and chunks ahead
-    ipc::Bytes bytes;                           // the contiguous prefix
-    std::map<std::uint64_t, ipc::Bytes> ahead;  // chunks past the prefix, by offset
+    std::size_t held = 0;                        // bytes of all chunks; complete at `total`
+    std::map<std::uint64_t, ipc::Piece> chunks;  // by offset, none overlapping another
     Clock::time_point last_activity;
   };
   using Uploads = std::map<std::uint64_t, Upload>;

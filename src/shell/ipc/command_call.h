@@ -13,13 +13,14 @@
 #include <nlohmann/json.hpp>
 
 #include "shell/app_handle.h"
+#include "shell/ipc/segmented_bytes.h"
 
 namespace shell::ipc {
 
 using Bytes = std::vector<std::uint8_t>;
 
 // A JSON argument object, or raw bytes when the page sent a byte payload.
-using Payload = std::variant<nlohmann::json, Bytes>;
+using Payload = std::variant<nlohmann::json, SegmentedBytes>;
 
 // What a command answers on success: a JSON value, or bytes the page receives as a Uint8Array.
 using Reply = std::variant<nlohmann::json, Bytes>;

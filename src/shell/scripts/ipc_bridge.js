@@ -187,17 +187,37 @@
     });
   }
 
+  // Byte calls reach their commands in the order the page made them: the request that names a
+  // call's command goes only once the byte call before it has been answered, while the call's own
+  // bytes already travel as an upload. `lastByteCall` settles when the latest one is answered.
+  let lastByteCall = null;
+  const settledAnyway = () => undefined;
+
+  function sendBytes(path, bytes, beside) {
+    const before = lastByteCall;
+    const total = typedLength(bytes);
+    const named = (upload) => post(path, upload ? "" : bytes, "application/octet-stream", upload, beside);
+    let answer;
+    if (!before && total <= chunkSize) answer = named(0);
+    else if (total === 0) answer = promiseThen(before, () => named(0));
+    else if (!before) answer = promiseThen(sendChunks(bytes), named);
+    else answer = promiseThen(sendChunks(bytes), (upload) => promiseThen(before, () => named(upload)));
+    const settled = promiseThen(answer, settledAnyway, settledAnyway);
+    lastByteCall = settled;
+    promiseThen(settled, () => {
+      if (lastByteCall === settled) lastByteCall = null;
+    });
+    return answer;
+  }
+
   // `options.args`: the JSON arguments that go beside a byte payload (a handle, a path).
   function invoke(name, args, options) {
     const bytes = bytesOf(args);
     try {
       const text = "" + name;
       if (bytes) {
-        const path = encode(text);
         const extra = options === undefined || options === null ? undefined : options.args;
-        const beside = extra === undefined ? undefined : stringify(extra);
-        if (typedLength(bytes) <= chunkSize) return post(path, bytes, "application/octet-stream", 0, beside);
-        return promiseThen(sendChunks(bytes), (upload) => post(path, "", "application/octet-stream", upload, beside));
+        return sendBytes(encode(text), bytes, extra === undefined ? undefined : stringify(extra));
       }
       let body = args === undefined ? "{}" : stringify(args);
       if (typeof body !== "string") body = "null";

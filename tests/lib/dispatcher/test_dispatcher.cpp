@@ -85,7 +85,7 @@ TEST_F(Dispatcher, ArgumentErrorsNameTheFirstFailingKeyAndRunNothing) {
        invalid + "command prepare_pdf_save_transaction missing required key destinationPath"},
       {prepare, json::parse(R"({"DestinationPath": "/a", "temporaryPath": "/b"})"),
        invalid + "command prepare_pdf_save_transaction missing required key destinationPath"},
-      {prepare, Bytes{'{', '}'},
+      {prepare, shell::ipc::SegmentedBytes(Bytes{'{', '}'}),
        invalid + "command prepare_pdf_save_transaction expected a value for key destinationPath but the IPC call "
                  "used a bytes payload"},
       {"discard_pdf_save_transaction", json::parse(R"({"destinationPath": "/a"})"),

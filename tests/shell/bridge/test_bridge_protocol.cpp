@@ -99,6 +99,13 @@ ipc::Bytes bytes(std::size_t size, std::uint8_t first) {
   return out;
 }
 
+ipc::Bytes joined(const std::expected<ipc::SegmentedBytes, std::string_view>& payload) {
+  ipc::Bytes out;
+  if (!payload) return out;
+  for (const auto& piece : payload->pieces()) out.insert(out.end(), piece.begin(), piece.end());
+  return out;
+}
+
 const UploadAssembler::Clock::time_point start{};
 
 TEST(UploadAssembler, ChunksInAnyOrderMakeThePayload) {
@@ -109,7 +116,9 @@ TEST(UploadAssembler, ChunksInAnyOrderMakeThePayload) {
   ASSERT_TRUE(uploads.add(1, 0, 10, bytes(4, 0), start));
   auto payload = uploads.take(1);
   ASSERT_TRUE(payload);
-  EXPECT_EQ(*payload, bytes(10, 0));
+  EXPECT_EQ(joined(payload), bytes(10, 0));
+  EXPECT_EQ(payload->size(), 10u);
+  EXPECT_EQ(payload->pieces().size(), 3u) << "each chunk stays a piece of its own";
   EXPECT_FALSE(uploads.take(1)) << "taken twice";
   EXPECT_FALSE(uploads.add(2, 0, 3, bytes(3, 0), start)) << "a chunk sent twice";
 
@@ -161,31 +170,32 @@ TEST(UploadAssembler, HoldsWhatArrivedNotWhatWasClaimed) {
   EXPECT_EQ(uploads.held_bytes(), 0u);
 }
 
-TEST(UploadAssembler, ReadsAChunkThatContinuesThePayloadOntoItsEnd) {
+TEST(UploadAssembler, ReadsEachChunkIntoABufferOfItsOwn) {
   UploadAssembler uploads;
-  auto append = [](std::size_t size, std::uint8_t first, std::size_t held, std::size_t room) {
-    return [=](ipc::Bytes& into, std::size_t limit) {
-      EXPECT_EQ(into.size(), held) << "the bytes the chunk lands after";
+  auto fill = [](std::size_t size, std::uint8_t first, std::size_t room) {
+    return [=](ipc::Piece& into, std::size_t limit) {
+      EXPECT_TRUE(into.empty()) << "a chunk is never read onto other bytes";
       EXPECT_EQ(limit, room);
       ipc::Bytes chunk = bytes(size, first);
-      into.insert(into.end(), chunk.begin(), chunk.end());
+      into.assign(chunk.begin(), chunk.end());
       return true;
     };
   };
-  ASSERT_TRUE(uploads.add(1, 0, 10, append(4, 0, 0, 10), start));
-  ASSERT_TRUE(uploads.add(1, 8, 10, append(2, 8, 0, 2), start));  // ahead: a buffer of its own
-  ASSERT_TRUE(uploads.add(1, 4, 10, append(4, 4, 4, 6), start));  // onto the payload's own bytes
-  EXPECT_EQ(uploads.take(1), bytes(10, 0));
+  ASSERT_TRUE(uploads.add(1, 0, 10, fill(4, 0, 10), start));
+  ASSERT_TRUE(uploads.add(1, 8, 10, fill(2, 8, 2), start));
+  ASSERT_TRUE(uploads.add(1, 4, 10, fill(4, 4, 6), start));
+  EXPECT_EQ(joined(uploads.take(1)), bytes(10, 0));
 
-  EXPECT_EQ(uploads.add(2, 0, 10, [](ipc::Bytes&, std::size_t) { return false; }, start).error(), upload_text::unreadable);
-  ASSERT_TRUE(uploads.add(3, 0, 10, append(4, 0, 0, 10), start));
-  EXPECT_EQ(uploads.add(3, 4, 10, append(7, 4, 4, 6), start).error(), upload_text::bad_chunk) << "longer than its room";
-  EXPECT_EQ(uploads.add(4, 0, 10, append(0, 0, 0, 10), start).error(), upload_text::bad_chunk) << "empty";
+  EXPECT_EQ(uploads.add(2, 0, 10, [](ipc::Piece&, std::size_t) { return false; }, start).error(), upload_text::unreadable);
+  ASSERT_TRUE(uploads.add(3, 0, 10, fill(4, 0, 10), start));
+  EXPECT_EQ(uploads.add(3, 4, 10, fill(7, 4, 6), start).error(), upload_text::bad_chunk) << "longer than its room";
+  EXPECT_EQ(uploads.add(4, 0, 10, fill(0, 0, 10), start).error(), upload_text::bad_chunk) << "empty";
   // However large the payload, one chunk is one message at most.
   constexpr std::uint64_t large = std::uint64_t{64} << 20;
-  EXPECT_EQ(uploads.add(5, 0, large, append(max_page_message_size + 1, 0, 0, max_page_message_size), start).error(),
+  EXPECT_EQ(uploads.add(5, 0, large, fill(max_page_message_size + 1, 0, max_page_message_size), start).error(),
             upload_text::bad_chunk);
   EXPECT_EQ(uploads.open_uploads(), 0u);
+  EXPECT_EQ(uploads.held_bytes(), 0u);
 }
 
 TEST(UploadAssembler, DropsUploadsThatWentIdle) {
@@ -197,7 +207,7 @@ TEST(UploadAssembler, DropsUploadsThatWentIdle) {
   EXPECT_EQ(uploads.open_uploads(), 1u);
   EXPECT_EQ(uploads.held_bytes(), 4u);
   ASSERT_TRUE(uploads.add(2, 4, 10, bytes(6, 4), start + UploadAssembler::idle_timeout));
-  EXPECT_EQ(uploads.take(2), bytes(10, 0)) << "a chunk keeps its upload alive";
+  EXPECT_EQ(joined(uploads.take(2)), bytes(10, 0)) << "a chunk keeps its upload alive";
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ TEST(Arguments, OnlyAJsonObjectOrNullIsAnArgumentObject) {
   EXPECT_EQ(*argument_object(ipc::Payload{Json(nullptr)}), Json::object());
   EXPECT_EQ(*argument_object(ipc::Payload{Json{{"a", 1}}}), (Json{{"a", 1}}));
   for (const ipc::Payload& bad : {ipc::Payload{Json::array()}, ipc::Payload{Json("x")}, ipc::Payload{Json(3)},
-                                  ipc::Payload{ipc::Bytes{1, 2, 3}}}) {
+                                  ipc::Payload{ipc::SegmentedBytes(ipc::Bytes{1, 2, 3})}}) {
     auto parsed = argument_object(bad);
     ASSERT_FALSE(parsed);
     EXPECT_EQ(parsed.error(), text::arguments_not_object);

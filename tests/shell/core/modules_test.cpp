@@ -24,7 +24,7 @@ TEST(AppModule, AnswersTheApplicationsIdentity) {
   EXPECT_EQ(call(*module, runtime, "identifier", Json::object()), Json("app.parchmint.desktop"));
   EXPECT_EQ(call(*module, runtime, "bundle_type", Json::object()), Json("appimage"));
   EXPECT_EQ(call(*module, runtime, "shell_version", Json::object()), Json(std::string(shell_version)));
-  EXPECT_EQ(call(*module, runtime, "name", ipc::Bytes{1}), std::unexpected(Json(text::arguments_not_object)));
+  EXPECT_EQ(call(*module, runtime, "name", ipc::SegmentedBytes(ipc::Bytes{1})), std::unexpected(Json(text::arguments_not_object)));
 }
 
 TEST(AppModule, PackageTypesByName) {

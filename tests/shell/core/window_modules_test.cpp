@@ -117,7 +117,7 @@ TEST_F(WindowModules, BadArgumentsAndUnknownLabelsAreRefused) {
   };
   for (const auto& [command, args, error] : cases)
     EXPECT_EQ(call(*window, runtime, command, args), std::unexpected(Json(error))) << command << " " << args;
-  EXPECT_EQ(call(*window, runtime, "maximize", ipc::Bytes{0}), std::unexpected(Json("the arguments must be a JSON object")));
+  EXPECT_EQ(call(*window, runtime, "maximize", ipc::SegmentedBytes(ipc::Bytes{0})), std::unexpected(Json("the arguments must be a JSON object")));
   EXPECT_EQ(call(*webview, runtime, "webview_size", Json{{"label", "x"}}), std::unexpected(Json("no web view has the label x")));
 }
 

@@ -135,7 +135,7 @@ TEST_F(CallGate, RefusedOrMisroutedCallsRunNothingAndAnswerTheirText) {
 }
 
 TEST_F(CallGate, AGrantedCallReachesItsCommandWithTheShellsLabelsAndItsScopes) {
-  const ipc::Payload bytes = ipc::Bytes{0, 1, 255};
+  const ipc::Payload bytes = ipc::SegmentedBytes(ipc::Bytes{0, 1, 255});
   EXPECT_EQ(route("plugin:opener|open_path", main_window(), bytes), ok("open_path"));
   EXPECT_EQ(route("plugin:opener|open_url", main_window()), ok("open_url"));
   EXPECT_EQ(route("plugin:fs|read_file", main_window()), ok("read_file"));

@@ -2,8 +2,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <system_error>
@@ -77,13 +80,39 @@ Done<OpenFile> open_file(const CheckedPath& path, const OpenOptions& options) {
   return OpenFile{std::move(*fd), options.write};
 }
 
-Done<void> write_all(int fd, std::span<const std::uint8_t> bytes, const std::string& sent) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+Done<void> write_all(int fd, const ipc::SegmentedBytes& bytes, const std::string& sent) {
+  const auto& pieces = bytes.pieces();
+  std::vector<iovec> pending;
+  pending.reserve(std::min<std::size_t>(pieces.size(), IOV_MAX));
+  std::size_t next = 0;  // the first piece not yet in `pending`
+  std::size_t first = 0;  // the first entry of `pending` with bytes left
+  std::size_t written_total = 0;
+  while (first < pending.size() || next < pieces.size()) {
+    if (first == pending.size()) {
+      pending.clear();
+      first = 0;
+      for (; next < pieces.size() && pending.size() < IOV_MAX; ++next) {
+        pending.push_back(iovec{const_cast<std::uint8_t*>(pieces[next].data()), pieces[next].size()});
+      }
+    }
+    const ssize_t written = ::writev(fd, pending.data() + first, static_cast<int>(pending.size() - first));
     if (written < 0 && errno == EINTR) continue;
     if (written < 0) return failed(text::cannot_write, sent, errno);
     if (written == 0) return failed(text::cannot_write, sent, ENOSPC);
-    bytes = bytes.subspan(static_cast<std::size_t>(written));
+    written_total += static_cast<std::size_t>(written);
+    for (auto left = static_cast<std::size_t>(written); left > 0;) {
+      iovec& entry = pending[first];
+      const std::size_t taken = std::min(left, entry.iov_len);
+      entry.iov_base = static_cast<std::uint8_t*>(entry.iov_base) + taken;
+      entry.iov_len -= taken;
+      left -= taken;
+      if (entry.iov_len == 0) ++first;
+    }
+  }
+  // Only a hint to the kernel: a failure here loses nothing, the commit's fsync still decides.
+  if (const off_t end = ::lseek(fd, 0, SEEK_CUR); end >= 0 && written_total > 0) {
+    ::sync_file_range(fd, end - static_cast<off_t>(written_total), static_cast<off_t>(written_total),
+                      SYNC_FILE_RANGE_WRITE);
   }
   return {};
 }
@@ -145,7 +174,7 @@ Done<std::string> read_text(const CheckedPath& path) {
   return content;
 }
 
-Done<void> write_whole_file(const CheckedPath& path, std::span<const std::uint8_t> bytes,
+Done<void> write_whole_file(const CheckedPath& path, const ipc::SegmentedBytes& bytes,
                             const WriteFileOptions& options) {
   int flags = O_WRONLY | (options.append ? O_APPEND : O_TRUNC);
   if (options.create) flags |= O_CREAT;

@@ -7,10 +7,10 @@
 
 #include <cstdint>
 #include <expected>
-#include <span>
 #include <string>
 #include <vector>
 
+#include "shell/ipc/segmented_bytes.h"
 #include "shell/plugins/fs/checked_path.h"
 #include "shell/plugins/fs/file_descriptor.h"
 #include "shell/plugins/fs/fs_options.h"
@@ -36,13 +36,14 @@ struct OpenFile {
 [[nodiscard]] Done<void> make_directory(const CheckedPath& path, const MkdirOptions& options);
 // createNew creates exclusively and never follows a link at the path: anything there fails it.
 [[nodiscard]] Done<OpenFile> open_file(const CheckedPath& path, const OpenOptions& options);
-// Writes every byte or fails; `sent` names the file in the sentence.
-[[nodiscard]] Done<void> write_all(int fd, std::span<const std::uint8_t> bytes, const std::string& sent);
+// Writes every byte of every piece, in order, or fails; `sent` names the file in the sentence.
+// The write-back of what was written starts at once, so a later fsync finds little left to do.
+[[nodiscard]] Done<void> write_all(int fd, const ipc::SegmentedBytes& bytes, const std::string& sent);
 [[nodiscard]] Done<std::vector<DirectoryEntry>> list_directory(const CheckedPath& path);
 [[nodiscard]] Done<std::vector<std::uint8_t>> read_whole_file(const CheckedPath& path);
 // Invalid UTF-8 is an error, never replaced.
 [[nodiscard]] Done<std::string> read_text(const CheckedPath& path);
-[[nodiscard]] Done<void> write_whole_file(const CheckedPath& path, std::span<const std::uint8_t> bytes,
+[[nodiscard]] Done<void> write_whole_file(const CheckedPath& path, const ipc::SegmentedBytes& bytes,
                                           const WriteFileOptions& options);
 
 // A sentence of the system's failure: prefix + the path as sent + ": " + the reason of `error`.

@@ -6,6 +6,7 @@
 #include "shell/core/arguments.h"
 #include "shell/core/resource_table.h"
 #include "shell/plugins/fs/checked_path.h"
+#include "shell/plugins/fs/disk_queue.h"
 #include "shell/plugins/fs/file_operations.h"
 #include "shell/plugins/fs/file_resources.h"
 #include "shell/plugins/fs/fs_options.h"
@@ -45,11 +46,11 @@ std::expected<PathCall, std::string> path_call(const AppHandle& app, const Json&
 // The JSON arguments sent beside a byte payload, and the bytes.
 struct ByteCall {
   const Json& args;
-  const ipc::Bytes& bytes;
+  ipc::SegmentedBytes& bytes;
 };
 
-std::expected<ByteCall, std::string> byte_call(const ipc::CommandCall& call) {
-  const auto* bytes = std::get_if<ipc::Bytes>(&call.payload);
+std::expected<ByteCall, std::string> byte_call(ipc::CommandCall& call) {
+  auto* bytes = std::get_if<ipc::SegmentedBytes>(&call.payload);
   if (!bytes || !call.byte_args.is_object()) return std::unexpected(std::string(text::bytes_missing));
   return ByteCall{call.byte_args, *bytes};
 }
@@ -158,28 +159,36 @@ void read_file_command(ipc::CommandCall& call, const BaseDirectoryResolver& reso
   call.reply.resolve(std::move(*bytes));
 }
 
-void write_command(ipc::CommandCall& call, std::string_view) {
+// The answer comes from the disk queue once the bytes are on their way to the disk; the reply
+// channel delivers it on the page's thread. The job holds the handle, so a close meanwhile
+// leaves its descriptor open until the write is done.
+void write_command(ipc::CommandCall& call, DiskQueue& disk) {
   auto sent = byte_call(call);
   if (!sent) return answer(call, std::unexpected(sent.error()));
   std::string error;
   auto handle = resource<FileHandleResource>(call, sent->args, text::no_file_handle, error);
   if (!handle) return answer(call, std::unexpected(error));
   if (!handle->file.writable) return answer(call, std::unexpected(std::string(text::handle_not_writable) + handle->path));
-  if (auto written = write_all(handle->file.fd.get(), sent->bytes, handle->path); !written)
-    return answer(call, std::unexpected(written.error()));
-  answer(call, Json(sent->bytes.size()));
+  disk.run([handle = std::move(handle), bytes = std::move(sent->bytes), reply = std::move(call.reply)]() mutable {
+    auto written = write_all(handle->file.fd.get(), bytes, handle->path);
+    if (!written) return reply.reject(Json(std::move(written.error())));
+    reply.resolve(Json(bytes.size()));
+  });
 }
 
-void write_file_command(ipc::CommandCall& call, const BaseDirectoryResolver& resolve) {
+void write_file_command(ipc::CommandCall& call, const BaseDirectoryResolver& resolve, DiskQueue& disk) {
   auto sent = byte_call(call);
   if (!sent) return answer(call, std::unexpected(sent.error()));
   auto target = path_call(call.app, sent->args, resolve);
   if (!target) return answer(call, std::unexpected(target.error()));
   auto options = write_file_options(target->options);
   if (!options) return answer(call, std::unexpected(options.error()));
-  if (auto written = write_whole_file(target->path, sent->bytes, *options); !written)
-    return answer(call, std::unexpected(written.error()));
-  answer(call, Json(nullptr));
+  disk.run([path = std::move(target->path), options = *options, bytes = std::move(sent->bytes),
+            reply = std::move(call.reply)]() mutable {
+    auto written = write_whole_file(path, bytes, options);
+    if (!written) return reply.reject(Json(std::move(written.error())));
+    reply.resolve(Json(nullptr));
+  });
 }
 
 }  // namespace
@@ -194,8 +203,10 @@ std::map<std::string, FsCommand, std::less<>> fs_commands(BaseDirectoryResolver 
   commands.emplace("read_text_file_lines", on_path(resolve, read_text_file_lines_command));
   commands.emplace("read_text_file_lines_next", read_text_file_lines_next_command);
   commands.emplace("read_file", [resolve](ipc::CommandCall& call, std::string_view) { read_file_command(call, resolve); });
-  commands.emplace("write", write_command);
-  commands.emplace("write_file", [resolve](ipc::CommandCall& call, std::string_view) { write_file_command(call, resolve); });
+  auto disk = std::make_shared<DiskQueue>();
+  commands.emplace("write", [disk](ipc::CommandCall& call, std::string_view) { write_command(call, *disk); });
+  commands.emplace("write_file",
+                   [resolve, disk](ipc::CommandCall& call, std::string_view) { write_file_command(call, resolve, *disk); });
   return commands;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The fs plugin's commands over a CommandCall, free of GTK so they test on real files without a
 // display. Each reads its arguments, checks every path through the runtime scope of the call's
-// application handle and answers exactly once.
+// application handle and answers exactly once. write and write_file answer from the thread
+// their disk work runs on, once it is done, through the call's reply channel.
 //
 // Arguments and answers (options may be absent; each may name `baseDir`, a base-directory
 // variable such as "$APPDATA", below which a relative path is taken):

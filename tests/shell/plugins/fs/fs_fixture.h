@@ -1,8 +1,11 @@
 #pragma once
 // A file tree with the fs commands over a runtime scope of its own. Commands are called the way
-// the shell calls them and answer synchronously here.
+// the shell calls them; a call waits for its answer, which the disk work gives on its own thread.
 
-#include <optional>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <span>
 #include <string>
 
 #include "file_tree.h"
@@ -31,7 +34,7 @@ class FsFixture : public FileTree {
     return run(command, ipc::Payload(std::move(args)), nullptr, owner);
   }
   Answered call_with_bytes(std::string_view command, Json args, std::string_view bytes) {
-    return run(command, ipc::Payload(ipc::Bytes(bytes.begin(), bytes.end())), std::move(args), "main");
+    return run(command, ipc::Payload(ipc::SegmentedBytes(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()))), std::move(args), "main");
   }
   // The sentence of a rejection, or "ok" for success.
   std::string outcome(const Answered& answer) { return answer ? "ok" : answer.error().get<std::string>(); }
@@ -45,25 +48,40 @@ class FsFixture : public FileTree {
   AppHandle app;
   std::map<std::string, FsCommand, std::less<>> commands;
 
+ protected:
+  // Hands a byte call over without waiting for its answer.
+  std::future<ipc::Answer> start(std::string_view command, ipc::SegmentedBytes bytes, Json byte_args) {
+    return begin(command, ipc::Payload(std::move(bytes)), std::move(byte_args), "main");
+  }
+  static Answered wait(std::string_view command, std::future<ipc::Answer>& answered) {
+    if (!answered.valid() || answered.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      ADD_FAILURE() << command << " did not answer";
+      return std::unexpected(Json("no answer"));
+    }
+    ipc::Answer answer = answered.get();
+    if (!answer) return std::unexpected(answer.error());
+    if (auto* bytes = std::get_if<ipc::Bytes>(&*answer)) return Json::binary(*bytes);
+    return std::get<Json>(*answer);
+  }
+
  private:
-  Answered run(std::string_view command, ipc::Payload payload, Json byte_args, std::string_view owner) {
-    std::optional<ipc::Answer> answer;
+  std::future<ipc::Answer> begin(std::string_view command, ipc::Payload payload, Json byte_args, std::string_view owner) {
+    auto promised = std::make_shared<std::promise<ipc::Answer>>();
+    auto answered = promised->get_future();
     ipc::CommandCall request{"plugin:fs|" + std::string(command), std::move(payload),
-                             ipc::ReplyChannel([&](ipc::Answer a) { answer = std::move(a); }), app,
+                             ipc::ReplyChannel([promised](ipc::Answer a) { promised->set_value(std::move(a)); }), app,
                              std::move(byte_args)};
     auto found = commands.find(command);
     if (found == commands.end()) {
       ADD_FAILURE() << "no command " << command;
-      return std::unexpected(Json("no such command"));
+      return {};
     }
     found->second(request, owner);
-    if (!answer) {
-      ADD_FAILURE() << command << " did not answer";
-      return std::unexpected(Json("no answer"));
-    }
-    if (!*answer) return std::unexpected(answer->error());
-    if (auto* bytes = std::get_if<ipc::Bytes>(&**answer)) return Json::binary(*bytes);
-    return std::get<Json>(**answer);
+    return answered;
+  }
+  Answered run(std::string_view command, ipc::Payload payload, Json byte_args, std::string_view owner) {
+    auto answered = begin(command, std::move(payload), std::move(byte_args), owner);
+    return wait(command, answered);
   }
 };
 

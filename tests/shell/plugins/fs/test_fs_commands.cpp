@@ -5,6 +5,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
+#include <span>
+#include <vector>
 
 #include "fs_fixture.h"
 
@@ -38,6 +41,38 @@ TEST_F(FsCommands, TheSaveRoadCreatesExclusivelyWritesInChunksAndCloses) {
   EXPECT_TRUE(app.resources->close(rid));
   EXPECT_EQ(content("picked/.out.pdf.parchmint-a1.tmp"), "%PDF-1.7\n" + std::string(100000, 'x'));
   EXPECT_EQ(outcome(write(rid, "late")), "no open file handle has the id " + std::to_string(rid));
+}
+
+// Writes run off the caller's thread; several handed over at once land in order, and closing the
+// handle meanwhile neither loses them nor frees the descriptor under them.
+TEST_F(FsCommands, WritesInFlightLandInOrderThoughTheHandleClosesMeanwhile) {
+  const auto rid = open("streamed.pdf", {{"write", true}, {"createNew", true}});
+  std::string expected;
+  std::vector<std::future<ipc::Answer>> running;
+  for (char fill = 'a'; fill < 'i'; ++fill) {
+    const std::string piece(std::size_t{3} << 20, fill);
+    expected += piece;
+    running.push_back(start("write", ipc::SegmentedBytes(std::span(reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size())),
+                            {{"rid", rid}}));
+  }
+  EXPECT_TRUE(app.resources->close(rid));
+  for (auto& answered : running) EXPECT_EQ(*wait("write", answered), std::size_t{3} << 20);
+  EXPECT_EQ(content("picked/streamed.pdf"), expected);
+}
+
+// A payload of more pieces than one writev takes, each of a different length.
+TEST_F(FsCommands, AWriteOfManyPiecesKeepsTheirOrder) {
+  ipc::SegmentedBytes bytes;
+  std::string expected;
+  for (std::size_t i = 0; i < 2500; ++i) {
+    ipc::Piece piece(1 + i % 7, static_cast<std::uint8_t>('0' + i % 10));
+    expected.append(piece.begin(), piece.end());
+    bytes.append(std::move(piece));
+  }
+  const auto rid = open("pieces", {{"write", true}, {"createNew", true}});
+  auto answered = start("write", std::move(bytes), {{"rid", rid}});
+  EXPECT_EQ(*wait("write", answered), expected.size());
+  EXPECT_EQ(content("picked/pieces"), expected);
 }
 
 TEST_F(FsCommands, CreateNewFailsOnAnythingAtThePathAndNeverFollowsALink) {
