@@ -44,6 +44,22 @@ class GObjectPtr {
   T* object_ = nullptr;
 };
 
+// A weak reference to a GObject: it keeps nothing alive and knows when the object is gone.
+template <typename T>
+class GWeakPtr {
+ public:
+  explicit GWeakPtr(T* object) { g_weak_ref_init(&ref_, object); }
+  GWeakPtr(GWeakPtr&& other) noexcept { g_weak_ref_init(&ref_, other.get().get()); }
+  GWeakPtr& operator=(GWeakPtr&&) = delete;
+  ~GWeakPtr() { g_weak_ref_clear(&ref_); }
+
+  // A strong reference while the object lives, empty once it is gone.
+  [[nodiscard]] GObjectPtr<T> get() { return GObjectPtr<T>::adopt(static_cast<T*>(g_weak_ref_get(&ref_))); }
+
+ private:
+  GWeakRef ref_;
+};
+
 struct GErrorFree {
   void operator()(GError* error) const { g_error_free(error); }
 };

@@ -44,7 +44,8 @@ TEST(ReplyChannel, TakesOnlyTheFirstAnswer) {
   reply.reject("late");
   reply.resolve(1);
   EXPECT_TRUE(reply.answered());
-  EXPECT_EQ(answers, std::vector<Answer>{Answer{nullptr}});
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers.front(), Answer{nullptr});
 }
 
 TEST(IpcHandlerRouting, OnlyThePluginPrefixMarksAPluginCommand) {

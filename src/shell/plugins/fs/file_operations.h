@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "shell/ipc/command_call.h"
 #include "shell/plugins/fs/checked_path.h"
-#include "shell/plugins/fs/file_descriptor.h"
+#include "shell/file_descriptor.h"
 #include "shell/plugins/fs/fs_options.h"
 
 namespace shell::fs {
@@ -40,6 +41,8 @@ struct OpenFile {
 [[nodiscard]] Done<void> write_all(int fd, std::span<const std::uint8_t> bytes, const std::string& sent);
 [[nodiscard]] Done<std::vector<DirectoryEntry>> list_directory(const CheckedPath& path);
 [[nodiscard]] Done<std::vector<std::uint8_t>> read_whole_file(const CheckedPath& path);
+// The file opened read-only, with its size at opening, for the page's side to read it itself.
+[[nodiscard]] Done<ipc::FileBytes> open_for_reading(const CheckedPath& path);
 // Invalid UTF-8 is an error, never replaced.
 [[nodiscard]] Done<std::string> read_text(const CheckedPath& path);
 [[nodiscard]] Done<void> write_whole_file(const CheckedPath& path, std::span<const std::uint8_t> bytes,

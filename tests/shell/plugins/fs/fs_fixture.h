@@ -2,6 +2,8 @@
 // A file tree with the fs commands over a runtime scope of its own. Commands are called the way
 // the shell calls them and answer synchronously here.
 
+#include <unistd.h>
+
 #include <optional>
 #include <string>
 
@@ -45,8 +47,9 @@ class FsFixture : public FileTree {
   AppHandle app;
   std::map<std::string, FsCommand, std::less<>> commands;
 
- private:
-  Answered run(std::string_view command, ipc::Payload payload, Json byte_args, std::string_view owner) {
+  // The answer as the command gave it, for tests of what the page's side receives.
+  std::optional<ipc::Answer> raw_answer(std::string_view command, ipc::Payload payload, Json byte_args = nullptr,
+                                        std::string_view owner = "main") {
     std::optional<ipc::Answer> answer;
     ipc::CommandCall request{"plugin:fs|" + std::string(command), std::move(payload),
                              ipc::ReplyChannel([&](ipc::Answer a) { answer = std::move(a); }), app,
@@ -57,12 +60,30 @@ class FsFixture : public FileTree {
       return std::unexpected(Json("no such command"));
     }
     found->second(request, owner);
-    if (!answer) {
-      ADD_FAILURE() << command << " did not answer";
-      return std::unexpected(Json("no answer"));
+    if (!answer) ADD_FAILURE() << command << " did not answer";
+    return answer;
+  }
+
+  // Up to `file.size` bytes of an answered file, read the way the page's side reads them.
+  static ipc::Bytes read_answered(const ipc::FileBytes& file) {
+    ipc::Bytes bytes(file.size);
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+      ssize_t got = pread(file.fd.get(), bytes.data() + filled, bytes.size() - filled, static_cast<off_t>(filled));
+      if (got <= 0) break;
+      filled += static_cast<std::size_t>(got);
     }
+    bytes.resize(filled);
+    return bytes;
+  }
+
+ private:
+  Answered run(std::string_view command, ipc::Payload payload, Json byte_args, std::string_view owner) {
+    auto answer = raw_answer(command, std::move(payload), std::move(byte_args), owner);
+    if (!answer) return std::unexpected(Json("no answer"));
     if (!*answer) return std::unexpected(answer->error());
     if (auto* bytes = std::get_if<ipc::Bytes>(&**answer)) return Json::binary(*bytes);
+    if (auto* file = std::get_if<ipc::FileBytes>(&**answer)) return Json::binary(read_answered(*file));
     return std::get<Json>(**answer);
   }
 };
