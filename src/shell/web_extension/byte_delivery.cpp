@@ -5,11 +5,11 @@
 // process refuses, so one read into the page's own memory is the floor.)
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <string_view>
 
 #include <gio/gunixfdlist.h>
 #include <webkit2/webkit-web-extension.h>
