@@ -44,6 +44,28 @@ class GObjectPtr {
   T* object_ = nullptr;
 };
 
+// A weak reference to a GObject: it keeps nothing alive and knows when the object is gone. The
+// reference lives on the heap, so moving the holder (on any thread) never touches the object.
+template <typename T>
+class GWeakPtr {
+ public:
+  explicit GWeakPtr(T* object) : ref_(new GWeakRef) { g_weak_ref_init(ref_.get(), object); }
+
+  // A strong reference while the object lives, empty once it is gone.
+  [[nodiscard]] GObjectPtr<T> get() const {
+    return GObjectPtr<T>::adopt(ref_ ? static_cast<T*>(g_weak_ref_get(ref_.get())) : nullptr);
+  }
+
+ private:
+  struct Clear {
+    void operator()(GWeakRef* ref) const {
+      g_weak_ref_clear(ref);
+      delete ref;
+    }
+  };
+  std::unique_ptr<GWeakRef, Clear> ref_;
+};
+
 struct GErrorFree {
   void operator()(GError* error) const { g_error_free(error); }
 };

@@ -43,6 +43,7 @@ std::expected<int, std::string> RunningApplication::run() {
   // context starts one at once, which costs the start-up about a hundred milliseconds.
   web_context_ = GObjectPtr<WebKitWebContext>::retain(webkit_web_context_get_default());
   webview::register_app_scheme(web_context_.get(), serve_request, this);
+  webview::load_web_extension(web_context_.get());
 
   for (auto& module : modules_) {
     auto started = module->start(*this);

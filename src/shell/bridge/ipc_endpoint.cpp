@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include <gio/gunixinputstream.h>
 #include <libsoup/soup.h>
 
 #include "shell/bridge/ipc_request.h"
@@ -18,9 +19,25 @@ namespace shell::bridge {
 
 namespace {
 
+void respond(WebKitURISchemeRequest* request, GInputStream* stream, gint64 length, const char* type, bool rejected) {
+  auto reply = GObjectPtr<WebKitURISchemeResponse>::adopt(webkit_uri_scheme_response_new(stream, length));
+  webkit_uri_scheme_response_set_status(reply.get(), 200, nullptr);
+  webkit_uri_scheme_response_set_content_type(reply.get(), type);
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", type);
+  if (rejected) soup_message_headers_append(headers, rejected_header, "1");
+  webkit_uri_scheme_response_set_http_headers(reply.get(), headers);  // takes the headers over
+  webkit_uri_scheme_request_finish_with_response(request, reply.get());
+}
+
 // The POST's response: JSON, or the bytes of a byte answer; a header marks a rejection.
 void finish(GObjectPtr<WebKitURISchemeRequest>& request, ipc::Answer answer) {
   bool rejected = !answer.has_value();
+  if (auto* file = rejected ? nullptr : std::get_if<ipc::FileBytes>(&*answer)) {
+    auto stream = GObjectPtr<GInputStream>::adopt(g_unix_input_stream_new(file->fd.release(), TRUE));
+    // No length: the file may shrink while the engine reads it.
+    return respond(request.get(), stream.get(), -1, bytes_content_type.data(), false);
+  }
   auto* owned = new ipc::Bytes;
   const char* type = "application/octet-stream";
   if (!rejected && std::holds_alternative<ipc::Bytes>(*answer)) {
@@ -35,14 +52,7 @@ void finish(GObjectPtr<WebKitURISchemeRequest>& request, ipc::Answer answer) {
                                              [](gpointer data) { delete static_cast<ipc::Bytes*>(data); }, owned));
   auto length = static_cast<gint64>(g_bytes_get_size(bytes.get()));
   auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
-  auto reply = GObjectPtr<WebKitURISchemeResponse>::adopt(webkit_uri_scheme_response_new(stream.get(), length));
-  webkit_uri_scheme_response_set_status(reply.get(), 200, nullptr);
-  webkit_uri_scheme_response_set_content_type(reply.get(), type);
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Content-Type", type);
-  if (rejected) soup_message_headers_append(headers, rejected_header, "1");
-  webkit_uri_scheme_response_set_http_headers(reply.get(), headers);  // takes the headers over
-  webkit_uri_scheme_request_finish_with_response(request.get(), reply.get());
+  respond(request.get(), stream.get(), length, type, rejected);
 }
 
 ipc::ReplyChannel reply_channel(WebKitURISchemeRequest* request) {
@@ -154,12 +164,6 @@ void serve_chunk(WebKitURISchemeRequest* request, ViewState& view, const ChunkRe
   answer_now(request, nlohmann::json(nullptr));
 }
 
-void serve_download(WebKitURISchemeRequest* request, ViewState& view, const DownloadRequest& download) {
-  auto bytes = view.downloads->take(download.id);
-  if (!bytes) return refuse_now(request, upload_text::unknown);
-  answer_now(request, std::move(*bytes));
-}
-
 // The payload of a call from the bridge: an upload it finished, bytes, or JSON.
 std::expected<void, std::string_view> take_payload(WebKitURISchemeRequest* request, ViewState& view,
                                                    SoupMessageHeaders* headers, ipc::CommandCall& call) {
@@ -207,8 +211,7 @@ void serve_ipc_request(WebKitURISchemeRequest* request, ViewState* view, const A
   // only for that bridge's own requests: another sender's body is never touched.
   if (!std::holds_alternative<CallRequest>(*parsed)) {
     if (!local) return refuse_now(request, text::refused_chunk);
-    if (auto* chunk = std::get_if<ChunkRequest>(&*parsed)) return serve_chunk(request, *view, *chunk);
-    return serve_download(request, *view, std::get<DownloadRequest>(*parsed));
+    return serve_chunk(request, *view, std::get<ChunkRequest>(*parsed));
   }
   ipc::CommandCall call{std::get<CallRequest>(std::move(*parsed)).name, nlohmann::json(), reply_channel(request), app};
   if (local) {

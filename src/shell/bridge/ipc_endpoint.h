@@ -16,7 +16,9 @@ inline constexpr std::string_view bad_request = "malformed IPC request";
 inline constexpr std::string_view unreadable = upload_text::unreadable;
 inline constexpr std::string_view refused_chunk = "IPC payload refused";
 inline constexpr std::string_view no_answer = "the command ended without an answer";
-inline constexpr std::string_view download_full = "too many IPC answers waiting to be fetched";
+inline constexpr std::string_view bytes_unprepared = "the bytes of the answer could not be prepared";
+inline constexpr std::string_view bytes_undelivered = "the bytes of the answer did not reach the page";
+inline constexpr std::string_view page_gone = "the page that made the call is gone";
 }  // namespace text
 
 using Dispatch = std::function<void(ipc::CommandCall& call, const gate::Caller& caller)>;

@@ -43,11 +43,6 @@ std::optional<IpcRequest> parse_ipc_path(std::string_view path) {
     if (!chunk) return std::nullopt;
     return *chunk;
   }
-  if (rest.starts_with(download_path_part)) {
-    auto id = parse_decimal(rest.substr(download_path_part.size()));
-    if (!id) return std::nullopt;
-    return DownloadRequest{*id};
-  }
   // The bridge encodes every "/" of a name, so a raw one means the path is not ours.
   if (rest.empty() || rest.find('/') != std::string_view::npos) return std::nullopt;
   std::string encoded(rest);

@@ -12,7 +12,6 @@ namespace shell::bridge {
 
 inline constexpr std::string_view ipc_path_prefix = "/__parchmint_ipc/";
 inline constexpr std::string_view chunk_path_part = ".chunk/";
-inline constexpr std::string_view download_path_part = ".download/";
 
 // The headers the bridge script sets. The token is the web view's secret: only the bridge
 // knows it, so a request without it never came from the bridge and its body is never read.
@@ -33,18 +32,12 @@ struct ChunkRequest {
   std::uint64_t total = 0;
 };
 
-// The byte answer of a JSON call, fetched by the id the call answered.
-struct DownloadRequest {
-  std::uint64_t id = 0;
-};
-
-using IpcRequest = std::variant<CallRequest, ChunkRequest, DownloadRequest>;
+using IpcRequest = std::variant<CallRequest, ChunkRequest>;
 
 // Whether the path belongs to the IPC endpoint at all.
 [[nodiscard]] bool is_ipc_path(std::string_view path);
 
-// "/__parchmint_ipc/<percent-encoded name>", "/__parchmint_ipc/.chunk/<upload>/<offset>/<total>" or
-// "/__parchmint_ipc/.download/<id>";
+// "/__parchmint_ipc/<percent-encoded name>" or "/__parchmint_ipc/.chunk/<upload>/<offset>/<total>";
 // nullopt for anything else (an empty or non-UTF-8 name, a malformed number, extra parts).
 [[nodiscard]] std::optional<IpcRequest> parse_ipc_path(std::string_view path);
 

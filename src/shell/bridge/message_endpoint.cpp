@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "shell/bridge/ipc_message.h"
+#include "shell/bridge/memory_file.h"
+#include "shell/bridge/page_bytes.h"
 #include "shell/bridge/reply_on_main.h"
 #include "shell/gobject_ptr.h"
 #include "shell/webview/app_scheme.h"
@@ -21,7 +23,7 @@ using ReplyPtr = std::unique_ptr<WebKitScriptMessageReply, ReplyUnref>;
 struct MessageReply {
   ReplyPtr reply;
   GObjectPtr<JSCContext> context;
-  std::weak_ptr<Downloads> downloads;
+  GWeakPtr<WebKitWebView> view;
 };
 
 void return_text(MessageReply& reply, const std::string& text) {
@@ -33,20 +35,33 @@ std::string json_text(const nlohmann::json& value) {
   return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-// The relay hands the text on as it is: "+" and the value, "-" and the rejection value, or "="
-// and the id under which the bridge fetches a byte answer.
-void return_reply(MessageReply& reply, ipc::Answer answer) {
-  if (!answer) return return_text(reply, "-" + json_text(answer.error()));
-  if (auto* value = std::get_if<nlohmann::json>(&*answer)) return return_text(reply, "+" + json_text(*value));
-  auto downloads = reply.downloads.lock();
-  std::uint64_t id = downloads ? downloads->put(std::move(std::get<ipc::Bytes>(*answer))) : 0;
-  if (id == 0) return return_text(reply, "-" + json_text(text::download_full));
-  return_text(reply, "=" + std::to_string(id));
-}
-
 std::string_view page_url(WebKitWebView* view) {
   const char* page = webkit_web_view_get_uri(view);
   return page ? page : "";
+}
+
+// The bytes reach the bridge before the call's answer names them, and only while the view still
+// shows one of the app's own pages.
+void return_bytes(MessageReply& reply, FileDescriptor fd, std::uint64_t size) {
+  auto view = reply.view.get();
+  if (!view || !webview::is_app_url(page_url(view.get()))) return return_text(reply, "-" + json_text(text::page_gone));
+  send_bytes_to_page(view.get(), std::move(fd), size,
+                     [reply = std::move(reply)](std::expected<std::uint64_t, std::string_view> sent) mutable {
+                       if (!sent) return return_text(reply, "-" + json_text(sent.error()));
+                       return_text(reply, "=" + std::to_string(*sent));
+                     });
+}
+
+// The relay hands the text on as it is: "+" and the value, "-" and the rejection value, or "="
+// and the id under which the bridge already holds a byte answer.
+void return_reply(MessageReply& reply, ipc::Answer answer) {
+  if (!answer) return return_text(reply, "-" + json_text(answer.error()));
+  if (auto* value = std::get_if<nlohmann::json>(&*answer)) return return_text(reply, "+" + json_text(*value));
+  if (auto* file = std::get_if<ipc::FileBytes>(&*answer)) return return_bytes(reply, std::move(file->fd), file->size);
+  const auto& bytes = std::get<ipc::Bytes>(*answer);
+  auto memory = memory_file(bytes);
+  if (!memory) return return_text(reply, "-" + json_text(text::bytes_unprepared));
+  return_bytes(reply, std::move(*memory), bytes.size());
 }
 
 }  // namespace
@@ -55,7 +70,7 @@ void serve_ipc_message(WebKitWebView* view, JSCValue* message, WebKitScriptMessa
                        const AppHandle& app, const Dispatch& dispatch) {
   ipc::ReplyChannel channel = reply_on_main(
       MessageReply{ReplyPtr(webkit_script_message_reply_ref(reply)),
-                   GObjectPtr<JSCContext>::retain(jsc_value_get_context(message)), state.downloads},
+                   GObjectPtr<JSCContext>::retain(jsc_value_get_context(message)), GWeakPtr<WebKitWebView>(view)},
       return_reply);
   // Only the app's own pages have a relay, but the view may have moved on to another page since
   // the message was sent: a call counts as local only while the view still shows our origin.

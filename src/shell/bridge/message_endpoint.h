@@ -1,7 +1,7 @@
 #pragma once
 // The JSON calls of the page bridge: a message from the relay becomes a command call, and the
 // answer goes back as the message's reply. Byte payloads stay on the scheme endpoint; a byte
-// answer waits there until the bridge fetches it.
+// answer reaches the bridge through the web process extension before the reply names it.
 
 #include "shell/bridge/ipc_endpoint.h"
 

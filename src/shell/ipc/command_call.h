@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "shell/app_handle.h"
+#include "shell/file_descriptor.h"
 #include "shell/ipc/segmented_bytes.h"
 
 namespace shell::ipc {
@@ -22,8 +23,18 @@ using Bytes = std::vector<std::uint8_t>;
 // A JSON argument object, or raw bytes when the page sent a byte payload.
 using Payload = std::variant<nlohmann::json, SegmentedBytes>;
 
+// The bytes of an open regular file, answered without reading them into the host: the descriptor
+// (read-only) goes to the page's side, which reads up to `size` bytes from offset 0.
+struct FileBytes {
+  FileDescriptor fd;
+  std::uint64_t size = 0;
+
+  // The same open descriptor, so the same answer.
+  friend bool operator==(const FileBytes& a, const FileBytes& b) { return a.fd.get() == b.fd.get() && a.size == b.size; }
+};
+
 // What a command answers on success: a JSON value, or bytes the page receives as a Uint8Array.
-using Reply = std::variant<nlohmann::json, Bytes>;
+using Reply = std::variant<nlohmann::json, Bytes, FileBytes>;
 
 // Success value, or the rejection value the page's promise is rejected with.
 using Answer = std::expected<Reply, nlohmann::json>;
@@ -39,6 +50,7 @@ class ReplyChannel {
 
   void resolve(nlohmann::json value) { answer(Answer{std::move(value)}); }
   void resolve(Bytes bytes) { answer(Answer{std::move(bytes)}); }
+  void resolve(FileBytes file) { answer(Answer{std::move(file)}); }
   void reject(nlohmann::json value) { answer(std::unexpected(std::move(value))); }
   [[nodiscard]] bool answered() const { return !sink_; }
 

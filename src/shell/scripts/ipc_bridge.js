@@ -34,6 +34,9 @@
   const mapGet = uncurry(MapNative.prototype.get);
   const mapSet = uncurry(MapNative.prototype.set);
   const mapDelete = uncurry(MapNative.prototype.delete);
+  const mapSize = getter(MapNative.prototype, "size");
+  const mapKeys = uncurry(MapNative.prototype.keys);
+  const keysNext = uncurry(Object.getPrototypeOf(new MapNative().keys()).next);
   const CustomEventNative = CustomEvent;
   const eventDetail = getter(CustomEventNative.prototype, "detail");
   const dispatchEvent = uncurry(EventTarget.prototype.dispatchEvent);
@@ -116,6 +119,30 @@
   const pending = new MapNative();
   let nextCall = 1;
 
+  // Byte answers of relayed calls: the shell's web process extension stores each under its id just
+  // before the call's answer "=<id>" names it, and the answer takes it once. Bytes that no answer
+  // will name (their document ended on the way) make room for newer ones.
+  const arrived = new MapNative();
+  const maxArrived = 16;
+  function takeBytes(id, buffer) {
+    try {
+      bufferByteLength(buffer);
+    } catch (_) {
+      return false;
+    }
+    if (typeof id !== "number") return false;
+    if (mapSize(arrived) >= maxArrived) mapDelete(arrived, keysNext(mapKeys(arrived)).value);
+    mapSet(arrived, id, buffer);
+    return true;
+  }
+
+  function arrivedBytes(id) {
+    const buffer = mapGet(arrived, id);
+    if (buffer === undefined) return rejected("the bytes of the answer did not arrive");
+    mapDelete(arrived, id);
+    return new U8(buffer);
+  }
+
   addEventListener(doc, "parchmint-ipc-answer", (event) => {
     let detail;
     try {
@@ -137,7 +164,7 @@
     }
     const kind = charAt(detail, cut + 1);
     if (kind === "+") waiting.resolve(value);
-    else if (kind === "=") waiting.resolve(post(".download/" + value, "", "application/octet-stream", 0));
+    else if (kind === "=") waiting.resolve(arrivedBytes(value));
     else waiting.reject(value);
   });
 
@@ -273,6 +300,7 @@
       unregisterCallback,
       runCallback,
       deliverEvent,
+      takeBytes,
       labels: Object.freeze({ window: labels.window, webview: labels.webview }),
     }),
     enumerable: false,

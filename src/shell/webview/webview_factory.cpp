@@ -14,6 +14,13 @@ void register_app_scheme(WebKitWebContext* web_context, WebKitURISchemeRequestCa
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, app_scheme);
 }
 
+void load_web_extension(WebKitWebContext* web_context) {
+  g_signal_connect(web_context, "initialize-web-extensions", G_CALLBACK(+[](WebKitWebContext* context, gpointer) {
+                     webkit_web_context_set_web_extensions_directory(context, PARCHMINT_WEB_EXTENSION_DIR);
+                   }),
+                   nullptr);
+}
+
 WebKitWebView* create_webview(WebKitWebContext* web_context, const context::WindowSettings& settings,
                               const std::vector<std::string>& scripts, const MessageChannel& channel) {
   auto content = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());

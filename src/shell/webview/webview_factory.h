@@ -15,6 +15,10 @@ namespace shell::webview {
 // every request of it.
 void register_app_scheme(WebKitWebContext* web_context, WebKitURISchemeRequestCallback serve, gpointer data);
 
+// Loads the shell's web process extension, which hands byte answers to the page, into every web
+// process of the context. Call before the context makes its first web view.
+void load_web_extension(WebKitWebContext* web_context);
+
 // The channel of the bridge's JSON calls: a message handler with reply that exists only in the
 // relay's script world, and the relay script, which only the top frame of the app's own pages gets.
 inline constexpr const char* ipc_message_handler = "parchmint_ipc";

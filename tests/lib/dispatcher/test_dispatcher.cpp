@@ -53,7 +53,7 @@ class Dispatcher : public ::testing::Test {
     RecordedCall recorded(std::move(name), std::move(payload), app);
     EXPECT_TRUE(dispatch_host_command(recorded.call));
     EXPECT_EQ(recorded.answers->size(), 1u);
-    return recorded.answers->empty() ? Answer{} : recorded.answers->front();
+    return recorded.answers->empty() ? Answer{} : std::move(recorded.answers->front());
   }
   json paths(const std::string& temporary) const { return {{"destinationPath", destination}, {"temporaryPath", temporary}}; }
 

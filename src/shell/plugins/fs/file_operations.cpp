@@ -166,6 +166,14 @@ Done<std::vector<std::uint8_t>> read_whole_file(const CheckedPath& path) {
   return bytes;
 }
 
+Done<ipc::FileBytes> open_for_reading(const CheckedPath& path) {
+  auto fd = open_regular(path, O_RDONLY, 0, text::cannot_read);
+  if (!fd) return std::unexpected(fd.error());
+  struct stat status {};
+  if (fstat(fd->get(), &status) != 0) return failed(text::cannot_read, path.sent, errno);
+  return ipc::FileBytes{std::move(*fd), static_cast<std::uint64_t>(status.st_size)};
+}
+
 Done<std::string> read_text(const CheckedPath& path) {
   auto bytes = read_whole_file(path);
   if (!bytes) return std::unexpected(bytes.error());

@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "shell/ipc/command_call.h"
 #include "shell/ipc/segmented_bytes.h"
 #include "shell/plugins/fs/checked_path.h"
-#include "shell/plugins/fs/file_descriptor.h"
+#include "shell/file_descriptor.h"
 #include "shell/plugins/fs/fs_options.h"
 
 namespace shell::fs {
@@ -41,6 +42,8 @@ struct OpenFile {
 [[nodiscard]] Done<void> write_all(int fd, const ipc::SegmentedBytes& bytes, const std::string& sent);
 [[nodiscard]] Done<std::vector<DirectoryEntry>> list_directory(const CheckedPath& path);
 [[nodiscard]] Done<std::vector<std::uint8_t>> read_whole_file(const CheckedPath& path);
+// The file opened read-only, with its size at opening, for the page's side to read it itself.
+[[nodiscard]] Done<ipc::FileBytes> open_for_reading(const CheckedPath& path);
 // Invalid UTF-8 is an error, never replaced.
 [[nodiscard]] Done<std::string> read_text(const CheckedPath& path);
 [[nodiscard]] Done<void> write_whole_file(const CheckedPath& path, const ipc::SegmentedBytes& bytes,

@@ -154,9 +154,9 @@ void read_file_command(ipc::CommandCall& call, const BaseDirectoryResolver& reso
   if (!args) return answer(call, std::unexpected(args.error()));
   auto target = path_call(call.app, *args, resolve);
   if (!target) return answer(call, std::unexpected(target.error()));
-  auto bytes = read_whole_file(target->path);
-  if (!bytes) return answer(call, std::unexpected(bytes.error()));
-  call.reply.resolve(std::move(*bytes));
+  auto file = open_for_reading(target->path);
+  if (!file) return answer(call, std::unexpected(file.error()));
+  call.reply.resolve(std::move(*file));
 }
 
 // The answer comes from the disk queue once the bytes are on their way to the disk; the reply

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "shell/plugins/fs/checked_path.h"
-#include "shell/plugins/fs/file_descriptor.h"
+#include "shell/file_descriptor.h"
 
 namespace shell::fs {
 

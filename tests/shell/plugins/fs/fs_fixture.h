@@ -2,9 +2,12 @@
 // A file tree with the fs commands over a runtime scope of its own. Commands are called the way
 // the shell calls them; a call waits for its answer, which the disk work gives on its own thread.
 
+#include <unistd.h>
+
 #include <chrono>
 #include <future>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -54,14 +57,30 @@ class FsFixture : public FileTree {
     return begin(command, ipc::Payload(std::move(bytes)), std::move(byte_args), "main");
   }
   static Answered wait(std::string_view command, std::future<ipc::Answer>& answered) {
-    if (!answered.valid() || answered.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
-      ADD_FAILURE() << command << " did not answer";
-      return std::unexpected(Json("no answer"));
+    auto answer = wait_raw(command, answered);
+    if (!answer) return std::unexpected(Json("no answer"));
+    if (!*answer) return std::unexpected(answer->error());
+    if (auto* bytes = std::get_if<ipc::Bytes>(&**answer)) return Json::binary(*bytes);
+    if (auto* file = std::get_if<ipc::FileBytes>(&**answer)) return Json::binary(read_answered(*file));
+    return std::get<Json>(**answer);
+  }
+  // The answer as the command gave it, for tests of what the page's side receives.
+  std::optional<ipc::Answer> raw_answer(std::string_view command, ipc::Payload payload, Json byte_args = nullptr,
+                                        std::string_view owner = "main") {
+    auto answered = begin(command, std::move(payload), std::move(byte_args), owner);
+    return wait_raw(command, answered);
+  }
+  // Up to `file.size` bytes of an answered file, read the way the page's side reads them.
+  static ipc::Bytes read_answered(const ipc::FileBytes& file) {
+    ipc::Bytes bytes(file.size);
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+      ssize_t got = pread(file.fd.get(), bytes.data() + filled, bytes.size() - filled, static_cast<off_t>(filled));
+      if (got <= 0) break;
+      filled += static_cast<std::size_t>(got);
     }
-    ipc::Answer answer = answered.get();
-    if (!answer) return std::unexpected(answer.error());
-    if (auto* bytes = std::get_if<ipc::Bytes>(&*answer)) return Json::binary(*bytes);
-    return std::get<Json>(*answer);
+    bytes.resize(filled);
+    return bytes;
   }
 
  private:
@@ -78,6 +97,13 @@ class FsFixture : public FileTree {
     }
     found->second(request, owner);
     return answered;
+  }
+  static std::optional<ipc::Answer> wait_raw(std::string_view command, std::future<ipc::Answer>& answered) {
+    if (!answered.valid() || answered.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      ADD_FAILURE() << command << " did not answer";
+      return std::nullopt;
+    }
+    return answered.get();
   }
   Answered run(std::string_view command, ipc::Payload payload, Json byte_args, std::string_view owner) {
     auto answered = begin(command, std::move(payload), std::move(byte_args), owner);

@@ -146,6 +146,20 @@ TEST_F(FsCommands, WholeFilesReadAndWriteAsBytes) {
   EXPECT_EQ(outcome(call("read_file", path("d"))), "Unable to read " + at("picked/d") + ": it is not a regular file");
 }
 
+// The host never reads the file: the page's side gets the file's own descriptor, read-only.
+TEST_F(FsCommands, ReadFileAnswersTheFileItselfReadOnly) {
+  file("picked/f.pdf", "%PDF-1.7");
+  auto answer = raw_answer("read_file", ipc::Payload(path("f.pdf")));
+  ASSERT_TRUE(answer && *answer);
+  auto* file = std::get_if<ipc::FileBytes>(&**answer);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->size, 8u);
+  EXPECT_EQ(fcntl(file->fd.get(), F_GETFL) & O_ACCMODE, O_RDONLY);
+  EXPECT_TRUE(fcntl(file->fd.get(), F_GETFD) & FD_CLOEXEC);
+  std::filesystem::resize_file(at("picked/f.pdf"), 4);
+  EXPECT_EQ(read_answered(*file), ipc::Bytes({'%', 'P', 'D', 'F'})) << "a file that shrank gives what is left";
+}
+
 TEST_F(FsCommands, AFifoInThePickIsRefusedWithoutWaitingForAWriter) {
   ASSERT_EQ(mkfifo(at("picked/fifo").c_str(), 0644), 0);
   const auto start = std::chrono::steady_clock::now();

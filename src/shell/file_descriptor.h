@@ -5,7 +5,7 @@
 
 #include <utility>
 
-namespace shell::fs {
+namespace shell {
 
 class FileDescriptor {
  public:
@@ -23,6 +23,8 @@ class FileDescriptor {
   ~FileDescriptor() { reset(); }
 
   [[nodiscard]] int get() const { return fd_; }
+  // Hands the descriptor to an owner that closes it itself.
+  [[nodiscard]] int release() { return std::exchange(fd_, -1); }
 
  private:
   void reset() {
@@ -32,4 +34,4 @@ class FileDescriptor {
   int fd_;
 };
 
-}  // namespace shell::fs
+}  // namespace shell
