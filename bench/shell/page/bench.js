@@ -278,13 +278,15 @@
       result.reads = await call('dl_stats');
     } else {
       const { file } = await call('files', { size });
-      await once('bytes answer, scheme route', () => product.invoke('bench_source', new Uint8Array(4)));
-      await once('bytes answer, message route', () => product.invoke('bench_source', {}));
+      // First, as the bare side's fastest runs first: later 256 MiB buffers find the page's
+      // memory already spent on the earlier ones.
       try {
         await once('read_file', () => product.invoke('plugin:fs|read_file', { path: file }));
       } catch (e) {
         result.read_file_error = String(e);
       }
+      await once('bytes answer, scheme route', () => product.invoke('bench_source', new Uint8Array(4)));
+      await once('bytes answer, message route', () => product.invoke('bench_source', {}));
     }
     return result;
   }
