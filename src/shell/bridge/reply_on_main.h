@@ -20,7 +20,11 @@ class AnswerOnMain {
       : target_(std::move(other.target_)), deliver_(other.deliver_), pending_(std::exchange(other.pending_, false)) {}
   AnswerOnMain& operator=(AnswerOnMain&&) = delete;
   ~AnswerOnMain() {
-    if (pending_) send(std::unexpected(nlohmann::json(text::no_answer)));
+    if (!std::exchange(pending_, false)) return;
+    // The rejection is made on the main loop, so no answer value has to travel there.
+    invoke_on_main_loop([target = std::move(target_), deliver = deliver_]() mutable {
+      deliver(target, std::unexpected(nlohmann::json(text::no_answer)));
+    });
   }
 
   void send(ipc::Answer answer) {
