@@ -91,6 +91,8 @@ dialog() {
     [[ -n "$shown_by" && "$shown_by" == "$(chooser_pid)" ]] || fail "the chooser \"$2\" is shown by process $shown_by, not by the $chooser_owner chooser's"
   fi
   xdotool windowactivate --sync "$window"
+  # Keys go only once the chooser holds the focus.
+  for _ in $(seq 1 100); do [[ "$(xdotool getactivewindow 2>/dev/null)" == "$((window))" ]] && break; sleep 0.1; done
   sleep 0.5
 }
 type_location() {
