@@ -39,13 +39,13 @@ std::string float_text(double value) {
   char buffer[32];
   const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
   std::string_view scientific(buffer, error == std::errc{} ? end : buffer);
-  const auto exponent_at = scientific.find('e');
-  if (exponent_at == std::string_view::npos) return std::string(scientific);  // inf, nan: never in JSON
+  if (scientific.find('e') == std::string_view::npos) return std::string(scientific);  // inf, nan: never in JSON
   std::string text;
   if (scientific.starts_with('-')) {
     text += '-';
     scientific.remove_prefix(1);
   }
+  const auto exponent_at = scientific.find('e');
   std::string digits(1, scientific[0]);
   if (scientific[1] == '.') digits.append(scientific.substr(2, exponent_at - 2));
   auto exponent_text = scientific.substr(exponent_at + 1);
