@@ -30,12 +30,18 @@ std::string_view message_error_sentence(MessageError error) {
 std::expected<MessageCall, MessageError> parse_ipc_message(std::string_view text) {
   auto message = parse_page_json(text);
   if (!message) return std::unexpected(message_error(message.error()));
-  if (!message->is_array() || message->size() != 2 || !(*message)[0].is_string()) {
+  if (!message->is_array() || message->size() < 2 || message->size() > 3 || !(*message)[0].is_string()) {
     return std::unexpected(MessageError::bad_shape);
   }
   auto& name = (*message)[0].get_ref<std::string&>();
   if (name.empty()) return std::unexpected(MessageError::bad_shape);
-  return MessageCall{std::move(name), std::move((*message)[1])};
+  std::optional<std::uint64_t> upload;
+  if (message->size() == 3) {
+    const auto& number = (*message)[2];
+    if (!number.is_number_unsigned() || number.get<std::uint64_t>() == 0) return std::unexpected(MessageError::bad_shape);
+    upload = number.get<std::uint64_t>();
+  }
+  return MessageCall{std::move(name), std::move((*message)[1]), upload};
 }
 
 }  // namespace shell::bridge

@@ -1,9 +1,11 @@
 #pragma once
-// The form of one JSON call as the relay hands it to the message handler: the text
-// `[name, arguments]`, with the arguments as the page's bridge wrote them.
+// The form of one call as the relay hands it to the message handler: the text `[name, arguments]`
+// with the arguments as the page's bridge wrote them, or `[name, arguments, upload]` for a byte
+// call whose bytes came ahead as that upload, the arguments then being the ones beside the bytes.
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,11 +18,12 @@ namespace shell::bridge {
 struct MessageCall {
   std::string name;
   nlohmann::json args;
+  std::optional<std::uint64_t> upload;
 };
 
 enum class MessageError : std::uint8_t {
   not_json,   // the text does not parse
-  bad_shape,  // not an array of a non-empty name and one value
+  bad_shape,  // not an array of a non-empty name, one value and maybe an upload number
   too_deep,   // nested past what page JSON may be
   too_large,  // longer than one message may be
 };

@@ -84,8 +84,16 @@ void serve_ipc_message(WebKitWebView* view, JSCValue* message, WebKitScriptMessa
   auto parsed = parse_ipc_message(std::string_view(data ? data : "", data ? size : 0));
   if (!parsed) return call.reply.reject(message_error_sentence(parsed.error()));
   call.name = std::move(parsed->name);
-  // A remote caller is refused by the gate whatever it sent: its arguments go no further.
-  if (local) call.payload = std::move(parsed->args);
+  // A remote caller is refused by the gate whatever it sent: its arguments go no further, and no
+  // upload of the view is touched.
+  if (local && parsed->upload) {
+    auto taken = state.uploads.take(*parsed->upload);
+    if (!taken) return call.reply.reject(taken.error());
+    call.payload = std::move(*taken);
+    call.byte_args = std::move(parsed->args);
+  } else if (local) {
+    call.payload = std::move(parsed->args);
+  }
   gate::Caller caller{state.window_label, state.webview_label,
                       local ? acl::CallOrigin::local() : acl::CallOrigin::remote(std::string(page))};
   dispatch(call, caller);

@@ -214,26 +214,71 @@
     });
   }
 
-  // Byte calls reach their commands in the order the page made them: the request that names a
-  // call's command goes only once the byte call before it has been answered, while the call's own
-  // bytes already travel as an upload. `lastByteCall` settles when the latest one is answered.
+  // Byte calls reach their commands in the order the page made them: a call is named only once the
+  // byte call before it has been answered, while its own bytes already travel as an upload. The
+  // next call is named before the page hears the answer, so that request does not queue behind the
+  // chunks of the calls the page starts on hearing it.
+  let firstByteCall = null;  // the oldest byte call not yet answered
   let lastByteCall = null;
-  const settledAnyway = () => undefined;
 
-  function sendBytes(path, bytes, beside) {
-    const before = lastByteCall;
-    const total = typedLength(bytes);
-    const named = (upload) => post(path, upload ? "" : bytes, "application/octet-stream", upload, beside);
+  function nameNextByteCall() {
+    const entry = firstByteCall;
+    if (!entry || entry.named || !entry.send) return;
+    entry.named = true;
     let answer;
-    if (!before && total <= chunkSize) answer = named(0);
-    else if (total === 0) answer = promiseThen(before, () => named(0));
-    else if (!before) answer = promiseThen(sendChunks(bytes), named);
-    else answer = promiseThen(sendChunks(bytes), (upload) => promiseThen(before, () => named(upload)));
-    const settled = promiseThen(answer, settledAnyway, settledAnyway);
-    lastByteCall = settled;
-    promiseThen(settled, () => {
-      if (lastByteCall === settled) lastByteCall = null;
+    try {
+      answer = entry.send();
+    } catch (error) {
+      answer = rejected(error);
+    }
+    promiseThen(
+      answer,
+      (value) => finishByteCall(entry, entry.resolve, value),
+      (error) => finishByteCall(entry, entry.reject, error),
+    );
+  }
+
+  function finishByteCall(entry, settle, result) {
+    firstByteCall = entry.next;
+    if (!firstByteCall) lastByteCall = null;
+    nameNextByteCall();
+    settle(result);
+  }
+
+  // A call whose bytes went ahead as an upload is named over the relay where there is one: a
+  // request over the scheme would queue behind the chunks of later calls.
+  function sendBytes(name, bytes, beside) {
+    const total = typedLength(bytes);
+    const path = encode(name);
+    const named = (upload) =>
+      (upload && relay(name, (beside === undefined ? "null" : beside) + "," + upload)) ||
+      post(path, upload ? "" : bytes, "application/octet-stream", upload, beside);
+    const entry = { __proto__: null, next: null, named: false, send: null, resolve: null, reject: null };
+    const answer = new PromiseNative((resolve, reject) => {
+      entry.resolve = resolve;
+      entry.reject = reject;
     });
+    const alone = !firstByteCall;
+    if (lastByteCall) lastByteCall.next = entry;
+    else firstByteCall = entry;
+    lastByteCall = entry;
+    // A small call with no call before it takes its bytes along; others send theirs ahead.
+    if (total === 0 || (alone && total <= chunkSize)) {
+      entry.send = () => named(0);
+    } else {
+      promiseThen(
+        sendChunks(bytes),
+        (upload) => {
+          entry.send = () => named(upload);
+          nameNextByteCall();
+        },
+        (error) => {
+          entry.send = () => rejected(error);
+          nameNextByteCall();
+        },
+      );
+    }
+    nameNextByteCall();
     return answer;
   }
 
@@ -244,7 +289,7 @@
       const text = "" + name;
       if (bytes) {
         const extra = options === undefined || options === null ? undefined : options.args;
-        return sendBytes(encode(text), bytes, extra === undefined ? undefined : stringify(extra));
+        return sendBytes(text, bytes, extra === undefined ? undefined : stringify(extra));
       }
       let body = args === undefined ? "{}" : stringify(args);
       if (typeof body !== "string") body = "null";

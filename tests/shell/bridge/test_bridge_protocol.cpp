@@ -49,6 +49,11 @@ TEST(IpcMessage, NameAndArgumentsOfARelayedCall) {
   ASSERT_TRUE(bare);
   EXPECT_EQ(bare->name, std::string("a/b\0c", 5)) << "names travel as JSON, slashes and all";
   EXPECT_TRUE(bare->args.is_null());
+  EXPECT_FALSE(bare->upload);
+  auto named = parse_ipc_message(R"(["plugin:fs|write",{"rid":3},12])");
+  ASSERT_TRUE(named);
+  EXPECT_EQ(named->args, nlohmann::json({{"rid", 3}})) << "the arguments beside the bytes";
+  EXPECT_EQ(named->upload, 12u);
 }
 
 TEST(IpcMessage, RefusesWhatTheBridgeNeverSends) {
@@ -62,7 +67,11 @@ TEST(IpcMessage, RefusesWhatTheBridgeNeverSends) {
       {R"(["name",{}] x)", MessageError::not_json},
       {R"({"name":{}})", MessageError::bad_shape},
       {R"(["name"])", MessageError::bad_shape},
-      {R"(["name",{},1])", MessageError::bad_shape},
+      {R"(["name",{},1,2])", MessageError::bad_shape},
+      {R"(["name",{},0])", MessageError::bad_shape},
+      {R"(["name",{},-1])", MessageError::bad_shape},
+      {R"(["name",{},1.5])", MessageError::bad_shape},
+      {R"(["name",{},"1"])", MessageError::bad_shape},
       {R"([7,{}])", MessageError::bad_shape},
       {R"(["",{}])", MessageError::bad_shape},
   };
