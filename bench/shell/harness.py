@@ -14,8 +14,8 @@ rates are timed inside the page. Medians over the rounds are compared with the g
 
 save: 512 MiB from the page, through the bare upload pipeline or the product's whole save road
 (prepare, fs open createNew, write, close, commit). download: 256 MiB to the page, through each
-candidate mechanism of the bare program or the product's read_file; every download is checked
-word by word in the page. BARE_DOWNLOADS="<mechanism>,..." picks the bare mechanisms (names in
+candidate mechanism of the bare program or the product's read_file, three times each in the same page
+(best kept); every download is checked word by word in the page. BARE_DOWNLOADS="<mechanism>,..." picks the bare mechanisms (names in
 bare_shell.cpp), BARE_CONFIGS the bare upload pipelines.
 
 On a virtual machine a round trip is mostly the time it takes to wake a sleeping CPU, which

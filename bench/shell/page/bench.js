@@ -256,7 +256,11 @@
     await loaded;
     const size = 256 * MiB;
     const result = { mode: 'download', bytes: size, runs: [] };
-    const once = async (name, fetchBytes) => result.runs.push(await timedBytes(name, fetchBytes, size));
+    // Each mechanism three times over: how fast fresh memory fills on a virtual machine depends on
+    // how long ago the host took it back, which the first run of a program cannot choose.
+    const once = async (name, fetchBytes) => {
+      for (let i = 0; i < 3; i++) result.runs.push(await timedBytes(name, fetchBytes, size));
+    };
     if (bare) {
       await call('dl_prepare', { size });
       const wanted = await call('download_mechanisms');
