@@ -1,4 +1,4 @@
-#include "lib/app_lib.h"
+#include "app_lib.h"
 
 int main() {
   app_lib::run();

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "context/context_builder.h"
-#include "shell/acl/authority.h"
+#include "acl/authority.h"
+#include "startup/context_builder.h"
 
 namespace {
 

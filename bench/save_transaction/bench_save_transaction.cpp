@@ -23,10 +23,10 @@
 #include <string>
 #include <vector>
 
-#include "lib/pdf_save_transaction/commands.h"
-#include "lib/pdf_save_transaction/recovery.h"
-#include "lib/pdf_save_transaction/transaction_paths.h"
-#include "shell/plugins/fs/runtime_scope.h"
+#include "fs_scope/runtime_scope.h"
+#include "pdf_save_transaction/commands.h"
+#include "pdf_save_transaction/recovery.h"
+#include "pdf_save_transaction/transaction_paths.h"
 
 extern char** environ;
 

@@ -13,12 +13,12 @@
 
 #include <glib.h>
 
+#include "app_lib.h"
 #include "bench/asset_blob.h"
 #include "context/assets/asset_table.h"
-#include "lib/app_lib.h"
-#include "lib/dispatcher/dispatcher.h"
+#include "dispatcher/dispatcher.h"
+#include "fs_scope/runtime_scope.h"
 #include "payload_check.h"
-#include "shell/plugins/fs/runtime_scope.h"
 
 namespace {
 

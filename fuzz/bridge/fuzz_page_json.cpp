@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "shell/bridge/ipc_message.h"
-#include "shell/bridge/page_json.h"
+#include "bridge/ipc_message.h"
+#include "bridge/page_json.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);

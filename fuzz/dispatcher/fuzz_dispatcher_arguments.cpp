@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/dispatcher/dispatcher.h"
-#include "lib/pdf_save_transaction/rejection.h"
-#include "shell/plugins/fs/runtime_scope.h"
+#include "dispatcher/dispatcher.h"
+#include "fs_scope/runtime_scope.h"
+#include "pdf_save_transaction/rejection.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "context/assets/utf8.h"
-#include "lib/pdf_save_transaction/path_vocabulary.h"
-#include "lib/pdf_save_transaction/transaction_paths.h"
+#include "pdf_save_transaction/path_vocabulary.h"
+#include "pdf_save_transaction/transaction_paths.h"
 
 namespace {
 

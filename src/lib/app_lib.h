@@ -2,8 +2,8 @@
 // The host library's entry: assembles the shell with the six plugins, builds the application
 // context on its own thread, and runs the window "main" until it closes.
 
-#include "lib/startup/context_thread.h"
-#include "shell/ipc/command_call.h"
+#include "ipc/command_call.h"
+#include "startup/context_thread.h"
 
 namespace context::assets {
 class AssetTable;

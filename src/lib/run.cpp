@@ -4,14 +4,14 @@
 #include <cstdlib>
 #include <utility>
 
+#include "app/application.h"
+#include "app_lib.h"
 #include "context/application_context.h"
-#include "lib/app_lib.h"
-#include "lib/dispatcher/dispatcher.h"
-#include "lib/second_launch/second_launch.h"
-#include "lib/startup/context_thread.h"
-#include "shell/app/application.h"
-#include "shell/plugins/builtin/builtin_plugins.h"
-#include "shell/plugins/single_instance/single_instance_plugin.h"
+#include "dispatcher/dispatcher.h"
+#include "plugins/builtin/builtin_plugins.h"
+#include "plugins/single_instance/single_instance_plugin.h"
+#include "second_launch/second_launch.h"
+#include "startup/context_thread.h"
 
 namespace app_lib {
 

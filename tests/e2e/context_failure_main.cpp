@@ -6,8 +6,8 @@
 #include <string_view>
 #include <utility>
 
-#include "context/context_builder.h"
-#include "lib/app_lib.h"
+#include "app_lib.h"
+#include "startup/context_builder.h"
 
 int main(int argc, char** argv) {
   context::FixedTexts texts = context::builtin_texts;

@@ -17,7 +17,7 @@
 #include <variant>
 
 #include "e2e/fixture_assets.h"
-#include "shell/gobject_ptr.h"
+#include "gobject_ptr.h"
 #include "twin_host.h"
 
 namespace {

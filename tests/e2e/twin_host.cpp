@@ -6,9 +6,9 @@
 #include <utility>
 #include <variant>
 
+#include "app_lib.h"
 #include "context/assets/asset_table.h"
-#include "lib/app_lib.h"
-#include "lib/dispatcher/dispatcher.h"
+#include "dispatcher/dispatcher.h"
 
 namespace e2e {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "shell/ipc/command_call.h"
+#include "ipc/command_call.h"
 
 namespace e2e {
 

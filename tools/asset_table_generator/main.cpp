@@ -12,11 +12,11 @@
 #include <string_view>
 #include <thread>
 
+#include "atomic_file/atomic_file.h"
 #include "compressed_asset.h"
 #include "frontend_tree.h"
 #include "table_blob.h"
 #include "table_layout.h"
-#include "shell/core/atomic_file.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "atomic_file/atomic_file.h"
 #include "context/directories/base_directory_keys.h"
-#include "shell/core/atomic_file.h"
 
 namespace {
 

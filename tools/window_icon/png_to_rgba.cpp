@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/core/atomic_file.h"
+#include "atomic_file/atomic_file.h"
 
 namespace {
 

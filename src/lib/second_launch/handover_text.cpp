@@ -1,4 +1,4 @@
-#include "lib/second_launch/handover_text.h"
+#include "second_launch/handover_text.h"
 
 #include <glib.h>
 

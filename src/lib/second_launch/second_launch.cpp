@@ -1,10 +1,10 @@
-#include "lib/second_launch/second_launch.h"
+#include "second_launch/second_launch.h"
 
 #include <nlohmann/json.hpp>
 
-#include "lib/second_launch/handover_text.h"
-#include "lib/second_launch/standard_output.h"
-#include "shell/app/runtime.h"
+#include "app/runtime.h"
+#include "second_launch/handover_text.h"
+#include "second_launch/standard_output.h"
 
 namespace app_lib {
 

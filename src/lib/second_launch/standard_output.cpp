@@ -1,4 +1,4 @@
-#include "lib/second_launch/standard_output.h"
+#include "second_launch/standard_output.h"
 
 #include <pthread.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "lib/startup/context_thread.h"
+#include "startup/context_thread.h"
 
 #include <pthread.h>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "context/context_builder.h"
+#include "startup/context_builder.h"
 
 namespace app_lib {
 

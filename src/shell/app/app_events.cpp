@@ -1,7 +1,7 @@
 // Events the host emits, from any thread, delivered on the main loop.
-#include "shell/app/running_application.h"
+#include "app/running_application.h"
 
-#include "shell/main_loop/main_loop.h"
+#include "main_loop/main_loop.h"
 
 namespace shell::app {
 

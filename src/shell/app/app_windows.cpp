@@ -1,14 +1,14 @@
 // The windows of the running application: each with its web view, page scripts and the
 // signals that end a document or the window.
-#include "shell/app/running_application.h"
+#include "app/running_application.h"
 
 #include <algorithm>
 
-#include "shell/core/resource_table.h"
-#include "shell/scripts/page_scripts.h"
-#include "shell/webview/webview_factory.h"
-#include "shell/window/file_drops.h"
-#include "shell/window/window_factory.h"
+#include "core/resource_table.h"
+#include "scripts/page_scripts.h"
+#include "webview/webview_factory.h"
+#include "window/file_drops.h"
+#include "window/window_factory.h"
 
 namespace shell::app {
 

@@ -1,12 +1,12 @@
-#include "shell/app/application.h"
+#include "app/application.h"
 
 #include <gtk/gtk.h>
 
 #include <optional>
 #include <utility>
 
+#include "app/running_application.h"
 #include "context/application_context.h"
-#include "shell/app/running_application.h"
 
 namespace shell::app {
 

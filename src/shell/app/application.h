@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/app/plugin.h"
-#include "shell/app/runtime.h"
-#include "shell/ipc/command_call.h"
+#include "app/plugin.h"
+#include "app/runtime.h"
+#include "ipc/command_call.h"
 
 namespace context {
 struct ApplicationContext;

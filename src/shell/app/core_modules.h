@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "shell/app/plugin.h"
+#include "app/plugin.h"
 
 namespace shell::core {
 

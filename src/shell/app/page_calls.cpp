@@ -1,12 +1,12 @@
 // How the requests and messages of a page reach the gate.
-#include "shell/app/running_application.h"
+#include "app/running_application.h"
 
 #include <cstring>
 
-#include "shell/bridge/ipc_endpoint.h"
-#include "shell/bridge/ipc_request.h"
-#include "shell/bridge/message_endpoint.h"
-#include "shell/webview/asset_scheme.h"
+#include "bridge/ipc_endpoint.h"
+#include "bridge/ipc_request.h"
+#include "bridge/message_endpoint.h"
+#include "webview/asset_scheme.h"
 
 namespace shell::app {
 

@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/ipc/command_call.h"
+#include "ipc/command_call.h"
 
 namespace shell::app {
 

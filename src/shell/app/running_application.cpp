@@ -1,9 +1,9 @@
 // The running application's life: its modules and plugins in order, the main loop, the exit.
-#include "shell/app/running_application.h"
+#include "app/running_application.h"
 
-#include "shell/app/core_modules.h"
-#include "shell/webview/event_delivery.h"
-#include "shell/webview/webview_factory.h"
+#include "app/core_modules.h"
+#include "webview/event_delivery.h"
+#include "webview/webview_factory.h"
 
 namespace shell::app {
 

@@ -10,13 +10,13 @@
 
 #include <gtk/gtk.h>
 
+#include "app/application.h"
+#include "bridge/view_state.h"
 #include "context/application_context.h"
-#include "shell/app/application.h"
-#include "shell/bridge/view_state.h"
-#include "shell/events/event_module.h"
-#include "shell/gate/call_gate.h"
-#include "shell/gobject_ptr.h"
-#include "shell/webkit_compat.h"
+#include "events/event_module.h"
+#include "gate/call_gate.h"
+#include "gobject_ptr.h"
+#include "webkit_compat.h"
 
 namespace shell::app {
 

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/app_handle.h"
+#include "app_handle.h"
 
 namespace context {
 struct ApplicationContext;

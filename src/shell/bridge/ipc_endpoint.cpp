@@ -1,4 +1,4 @@
-#include "shell/bridge/ipc_endpoint.h"
+#include "bridge/ipc_endpoint.h"
 
 #include <algorithm>
 #include <array>
@@ -9,11 +9,11 @@
 #include <gio/gunixinputstream.h>
 #include <libsoup/soup.h>
 
-#include "shell/bridge/ipc_request.h"
-#include "shell/bridge/page_json.h"
-#include "shell/bridge/reply_on_main.h"
-#include "shell/gobject_ptr.h"
-#include "shell/webview/app_scheme.h"
+#include "bridge/ipc_request.h"
+#include "bridge/page_json.h"
+#include "bridge/reply_on_main.h"
+#include "gobject_ptr.h"
+#include "webview/app_scheme.h"
 
 namespace shell::bridge {
 

@@ -4,10 +4,10 @@
 
 #include <functional>
 
-#include "shell/bridge/view_state.h"
-#include "shell/gate/call_gate.h"
-#include "shell/ipc/command_call.h"
-#include "shell/webkit_compat.h"
+#include "bridge/view_state.h"
+#include "gate/call_gate.h"
+#include "ipc/command_call.h"
+#include "webkit_compat.h"
 
 namespace shell::bridge {
 

@@ -1,4 +1,4 @@
-#include "shell/bridge/ipc_message.h"
+#include "bridge/ipc_message.h"
 
 #include <utility>
 

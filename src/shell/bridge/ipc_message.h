@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/bridge/page_json.h"
+#include "bridge/page_json.h"
 
 namespace shell::bridge {
 

@@ -1,10 +1,10 @@
-#include "shell/bridge/ipc_request.h"
+#include "bridge/ipc_request.h"
 
 #include <charconv>
 
 #include <glib.h>
 
-#include "shell/gobject_ptr.h"
+#include "gobject_ptr.h"
 
 namespace shell::bridge {
 

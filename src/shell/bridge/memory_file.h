@@ -6,7 +6,7 @@
 #include <expected>
 #include <span>
 
-#include "shell/file_descriptor.h"
+#include "file_descriptor.h"
 
 namespace shell::bridge {
 

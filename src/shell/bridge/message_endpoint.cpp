@@ -1,15 +1,15 @@
-#include "shell/bridge/message_endpoint.h"
+#include "bridge/message_endpoint.h"
 
 #include <memory>
 #include <string>
 #include <utility>
 
-#include "shell/bridge/ipc_message.h"
-#include "shell/bridge/memory_file.h"
-#include "shell/bridge/page_bytes.h"
-#include "shell/bridge/reply_on_main.h"
-#include "shell/gobject_ptr.h"
-#include "shell/webview/app_scheme.h"
+#include "bridge/ipc_message.h"
+#include "bridge/memory_file.h"
+#include "bridge/page_bytes.h"
+#include "bridge/reply_on_main.h"
+#include "gobject_ptr.h"
+#include "webview/app_scheme.h"
 
 namespace shell::bridge {
 

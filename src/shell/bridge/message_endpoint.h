@@ -3,7 +3,7 @@
 // answer goes back as the message's reply. Byte payloads stay on the scheme endpoint; a byte
 // answer reaches the bridge through the web process extension before the reply names it.
 
-#include "shell/bridge/ipc_endpoint.h"
+#include "bridge/ipc_endpoint.h"
 
 namespace shell::bridge {
 

@@ -1,13 +1,13 @@
-#include "shell/bridge/page_bytes.h"
+#include "bridge/page_bytes.h"
 
 #include <memory>
 #include <utility>
 
 #include <gio/gunixfdlist.h>
 
-#include "shell/bridge/ipc_endpoint.h"
-#include "shell/gobject_ptr.h"
-#include "shell/web_extension/byte_message.h"
+#include "bridge/ipc_endpoint.h"
+#include "gobject_ptr.h"
+#include "web_extension/byte_message.h"
 
 namespace shell::bridge {
 

@@ -8,8 +8,8 @@
 #include <functional>
 #include <string_view>
 
-#include "shell/file_descriptor.h"
-#include "shell/webkit_compat.h"
+#include "file_descriptor.h"
+#include "webkit_compat.h"
 
 namespace shell::bridge {
 

@@ -1,4 +1,4 @@
-#include "shell/bridge/page_json.h"
+#include "bridge/page_json.h"
 
 #include <string>
 

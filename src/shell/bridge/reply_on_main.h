@@ -4,9 +4,9 @@
 
 #include <utility>
 
-#include "shell/bridge/ipc_endpoint.h"
-#include "shell/ipc/command_call.h"
-#include "shell/main_loop/main_loop.h"
+#include "bridge/ipc_endpoint.h"
+#include "ipc/command_call.h"
+#include "main_loop/main_loop.h"
 
 namespace shell::bridge {
 

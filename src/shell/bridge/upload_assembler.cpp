@@ -1,4 +1,4 @@
-#include "shell/bridge/upload_assembler.h"
+#include "bridge/upload_assembler.h"
 
 #include <malloc.h>
 

@@ -12,8 +12,8 @@
 #include <map>
 #include <string_view>
 
-#include "shell/bridge/page_json.h"
-#include "shell/ipc/command_call.h"
+#include "bridge/page_json.h"
+#include "ipc/command_call.h"
 
 namespace shell::bridge {
 

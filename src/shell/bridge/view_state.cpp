@@ -1,4 +1,4 @@
-#include "shell/bridge/view_state.h"
+#include "bridge/view_state.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/bridge/upload_assembler.h"
+#include "bridge/upload_assembler.h"
 
 namespace shell::bridge {
 

@@ -1,8 +1,8 @@
-#include "shell/core/app_module.h"
+#include "core/app_module.h"
 
+#include "app/runtime.h"
 #include "context/application_context.h"
-#include "shell/app/runtime.h"
-#include "shell/core/command_adapter.h"
+#include "core/command_adapter.h"
 
 namespace shell::core {
 

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <utility>
 
+#include "app/plugin.h"
 #include "context/identity/package_identity.h"
-#include "shell/app/plugin.h"
 
 namespace shell::core {
 

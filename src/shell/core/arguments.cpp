@@ -1,4 +1,4 @@
-#include "shell/core/arguments.h"
+#include "core/arguments.h"
 
 #include <cmath>
 

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/ipc/command_call.h"
+#include "ipc/command_call.h"
 
 namespace shell::core {
 

@@ -1,4 +1,4 @@
-#include "shell/core/base_directories.h"
+#include "core/base_directories.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -6,7 +6,7 @@
 #include <glib.h>
 
 #include "context/directories/base_directory_keys.h"
-#include "shell/core/path_text.h"
+#include "paths/path_text.h"
 
 namespace shell::core {
 

@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/app/plugin.h"
-#include "shell/core/arguments.h"
+#include "app/plugin.h"
+#include "core/arguments.h"
 
 namespace shell::core {
 

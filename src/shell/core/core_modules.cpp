@@ -1,10 +1,10 @@
-#include "shell/app/core_modules.h"
+#include "app/core_modules.h"
 
-#include "shell/core/app_module.h"
-#include "shell/core/path_module.h"
-#include "shell/core/resources_module.h"
-#include "shell/core/webview_module.h"
-#include "shell/core/window_module.h"
+#include "core/app_module.h"
+#include "core/path_module.h"
+#include "core/resources_module.h"
+#include "core/webview_module.h"
+#include "core/window_module.h"
 
 namespace shell::core {
 

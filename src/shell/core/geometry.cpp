@@ -1,4 +1,4 @@
-#include "shell/core/geometry.h"
+#include "core/geometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/core/arguments.h"
+#include "core/arguments.h"
 
 namespace shell::core {
 

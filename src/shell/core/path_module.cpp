@@ -1,12 +1,12 @@
-#include "shell/core/path_module.h"
+#include "core/path_module.h"
 
 #include <filesystem>
 
+#include "app/runtime.h"
 #include "context/application_context.h"
 #include "context/directories/base_directory_keys.h"
-#include "shell/app/runtime.h"
-#include "shell/core/command_adapter.h"
-#include "shell/core/path_text.h"
+#include "core/command_adapter.h"
+#include "paths/path_text.h"
 
 namespace shell::core {
 

@@ -12,8 +12,8 @@
 #include <memory>
 #include <optional>
 
-#include "shell/app/plugin.h"
-#include "shell/core/base_directories.h"
+#include "app/plugin.h"
+#include "core/base_directories.h"
 
 namespace shell::core {
 

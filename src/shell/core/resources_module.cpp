@@ -1,8 +1,8 @@
-#include "shell/core/resources_module.h"
+#include "core/resources_module.h"
 
-#include "shell/app/runtime.h"
-#include "shell/core/command_adapter.h"
-#include "shell/core/resource_table.h"
+#include "app/runtime.h"
+#include "core/command_adapter.h"
+#include "core/resource_table.h"
 
 namespace shell::core {
 

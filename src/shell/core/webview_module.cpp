@@ -1,11 +1,11 @@
-#include "shell/core/webview_module.h"
+#include "core/webview_module.h"
 
 #include <gtk/gtk.h>
-#include "shell/webkit_compat.h"
+#include "webkit_compat.h"
 
-#include "shell/app/runtime.h"
-#include "shell/core/command_adapter.h"
-#include "shell/core/geometry.h"
+#include "app/runtime.h"
+#include "core/command_adapter.h"
+#include "core/geometry.h"
 
 namespace shell::core {
 

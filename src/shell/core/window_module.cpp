@@ -1,12 +1,12 @@
-#include "shell/core/window_module.h"
+#include "core/window_module.h"
 
 #include <vector>
 
 #include <gtk/gtk.h>
 
-#include "shell/app/runtime.h"
-#include "shell/core/command_adapter.h"
-#include "shell/core/geometry.h"
+#include "app/runtime.h"
+#include "core/command_adapter.h"
+#include "core/geometry.h"
 
 namespace shell::core {
 

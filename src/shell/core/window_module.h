@@ -16,7 +16,7 @@
 #include <memory>
 #include <string_view>
 
-#include "shell/app/plugin.h"
+#include "app/plugin.h"
 
 namespace shell::core {
 

@@ -1,4 +1,4 @@
-#include "shell/events/event_module.h"
+#include "events/event_module.h"
 
 #include <map>
 #include <vector>

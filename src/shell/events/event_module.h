@@ -10,8 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/app/plugin.h"
-#include "shell/events/listener_registry.h"
+#include "app/plugin.h"
+#include "events/listener_registry.h"
 
 namespace shell::events {
 

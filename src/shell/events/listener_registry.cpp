@@ -1,4 +1,4 @@
-#include "shell/events/listener_registry.h"
+#include "events/listener_registry.h"
 
 #include <algorithm>
 

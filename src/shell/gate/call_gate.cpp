@@ -1,6 +1,6 @@
-#include "shell/gate/call_gate.h"
+#include "gate/call_gate.h"
 
-#include "shell/acl/texts.h"
+#include "acl/texts.h"
 
 namespace shell::gate {
 

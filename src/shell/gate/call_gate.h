@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "shell/acl/authority.h"
-#include "shell/app/plugin.h"
-#include "shell/ipc/command_call.h"
+#include "acl/authority.h"
+#include "app/plugin.h"
+#include "ipc/command_call.h"
 
 namespace shell::gate {
 

@@ -1,4 +1,4 @@
-#include "shell/main_loop/main_loop.h"
+#include "main_loop/main_loop.h"
 
 #include <utility>
 

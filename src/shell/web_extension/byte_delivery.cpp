@@ -15,10 +15,10 @@
 #include <gio/gunixfdlist.h>
 #include <webkit2/webkit-web-extension.h>
 
-#include "shell/file_descriptor.h"
-#include "shell/gobject_ptr.h"
-#include "shell/web_extension/byte_message.h"
-#include "shell/webview/app_scheme.h"
+#include "file_descriptor.h"
+#include "gobject_ptr.h"
+#include "web_extension/byte_message.h"
+#include "webview/app_scheme.h"
 
 namespace {
 

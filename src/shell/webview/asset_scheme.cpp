@@ -1,4 +1,4 @@
-#include "shell/webview/asset_scheme.h"
+#include "webview/asset_scheme.h"
 
 #include <optional>
 #include <string>
@@ -7,8 +7,8 @@
 #include <libsoup/soup.h>
 
 #include "context/assets/asset_request.h"
-#include "shell/gobject_ptr.h"
-#include "shell/webview/asset_stream.h"
+#include "gobject_ptr.h"
+#include "webview/asset_stream.h"
 
 namespace shell::webview {
 

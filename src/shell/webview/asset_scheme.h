@@ -4,7 +4,7 @@
 // engine reads them, so a large asset never stalls the window.
 
 #include "context/assets/asset_table.h"
-#include "shell/webkit_compat.h"
+#include "webkit_compat.h"
 
 namespace shell::webview {
 

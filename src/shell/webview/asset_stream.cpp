@@ -1,4 +1,4 @@
-#include "shell/webview/asset_stream.h"
+#include "webview/asset_stream.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "shell/webview/event_delivery.h"
+#include "webview/event_delivery.h"
 
 namespace shell::webview {
 

@@ -1,8 +1,8 @@
 #pragma once
 // Hands an event to the bridge of a web view's page.
 
-#include "shell/events/event_module.h"
-#include "shell/webkit_compat.h"
+#include "events/event_module.h"
+#include "webkit_compat.h"
 
 namespace shell::webview {
 

@@ -1,9 +1,9 @@
-#include "shell/webview/webview_factory.h"
+#include "webview/webview_factory.h"
 
 #include <string>
 
-#include "shell/gobject_ptr.h"
-#include "shell/webview/app_scheme.h"
+#include "gobject_ptr.h"
+#include "webview/app_scheme.h"
 
 namespace shell::webview {
 

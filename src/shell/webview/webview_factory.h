@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "context/config/app_configuration.h"
-#include "shell/webkit_compat.h"
+#include "webkit_compat.h"
 
 namespace shell::webview {
 

@@ -1,11 +1,11 @@
-#include "shell/window/dropped_paths.h"
+#include "window/dropped_paths.h"
 
 #include <sys/stat.h>
 
 #include <string_view>
 
-#include "shell/gobject_ptr.h"
-#include "shell/plugins/fs/picked_paths.h"
+#include "fs_scope/picked_paths.h"
+#include "gobject_ptr.h"
 
 namespace shell::window {
 

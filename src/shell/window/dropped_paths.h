@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/plugins/fs/runtime_scope.h"
+#include "fs_scope/runtime_scope.h"
 
 namespace shell::window {
 

@@ -1,6 +1,6 @@
-#include "shell/window/file_drops.h"
+#include "window/file_drops.h"
 
-#include "shell/gobject_ptr.h"
+#include "gobject_ptr.h"
 
 namespace shell::window {
 

@@ -7,7 +7,7 @@
 
 #include <gtk/gtk.h>
 
-#include "shell/window/dropped_paths.h"
+#include "window/dropped_paths.h"
 
 namespace shell::window {
 

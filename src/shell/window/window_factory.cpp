@@ -1,6 +1,6 @@
-#include "shell/window/window_factory.h"
+#include "window/window_factory.h"
 
-#include "shell/gobject_ptr.h"
+#include "gobject_ptr.h"
 
 namespace shell::window {
 

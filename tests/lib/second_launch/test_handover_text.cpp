@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "lib/second_launch/handover_text.h"
+#include "second_launch/handover_text.h"
 
 namespace app_lib {
 namespace {

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "lib/second_launch/standard_output.h"
+#include "second_launch/standard_output.h"
 
 namespace app_lib {
 namespace {

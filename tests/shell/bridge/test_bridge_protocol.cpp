@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <numeric>
 
-#include "shell/bridge/ipc_message.h"
-#include "shell/bridge/ipc_request.h"
-#include "shell/bridge/page_json.h"
-#include "shell/bridge/upload_assembler.h"
+#include "bridge/ipc_message.h"
+#include "bridge/ipc_request.h"
+#include "bridge/page_json.h"
+#include "bridge/upload_assembler.h"
 
 namespace shell::bridge {
 namespace {

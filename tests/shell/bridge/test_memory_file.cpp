@@ -1,4 +1,4 @@
-#include "shell/bridge/memory_file.h"
+#include "bridge/memory_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -5,7 +5,7 @@
 #include <optional>
 #include <thread>
 
-#include "shell/bridge/reply_on_main.h"
+#include "bridge/reply_on_main.h"
 
 namespace {
 

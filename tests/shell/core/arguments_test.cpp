@@ -1,8 +1,8 @@
-#include "shell/core/arguments.h"
+#include "core/arguments.h"
 
 #include <gtest/gtest.h>
 
-#include "shell/core/geometry.h"
+#include "core/geometry.h"
 
 namespace shell::core {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/core/base_directories.h"
+#include "core/base_directories.h"
 
 #include <map>
 #include <string>

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/core/base_directories.h"
+#include "core/base_directories.h"
 
 namespace directory_keys_test {
 

@@ -11,10 +11,10 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
-#include "context/context_builder.h"
-#include "shell/app/plugin.h"
-#include "shell/app/runtime.h"
-#include "shell/webkit_compat.h"
+#include "app/plugin.h"
+#include "app/runtime.h"
+#include "startup/context_builder.h"
+#include "webkit_compat.h"
 
 namespace shell::core::testing {
 

@@ -1,13 +1,13 @@
 // The core modules that need no window: app, path and resources, called as the page calls them.
 #include <gtest/gtest.h>
 
+#include "core/app_module.h"
+#include "core/arguments.h"
+#include "core/path_module.h"
+#include "core/resource_table.h"
+#include "core/resources_module.h"
 #include "directory_keys.h"
 #include "fixture_runtime.h"
-#include "shell/core/app_module.h"
-#include "shell/core/arguments.h"
-#include "shell/core/path_module.h"
-#include "shell/core/resource_table.h"
-#include "shell/core/resources_module.h"
 
 namespace shell::core {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/core/resource_table.h"
+#include "core/resource_table.h"
 
 #include <gtest/gtest.h>
 

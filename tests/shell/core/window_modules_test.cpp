@@ -2,9 +2,9 @@
 // with_desktop.sh). Window-manager requests are asynchronous, so checks wait for their effect.
 #include <gtest/gtest.h>
 
+#include "core/webview_module.h"
+#include "core/window_module.h"
 #include "fixture_runtime.h"
-#include "shell/core/webview_module.h"
-#include "shell/core/window_module.h"
 
 namespace shell::core {
 namespace {

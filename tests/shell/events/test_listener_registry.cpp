@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/events/listener_registry.h"
+#include "events/listener_registry.h"
 
 namespace shell::events {
 namespace {

@@ -1,7 +1,7 @@
 // The gate over the product's own grant table: which calls reach a plugin's command, which reach
 // the application's IPC handler, and the text every other call is answered with.
 
-#include "shell/gate/call_gate.h"
+#include "gate/call_gate.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "context/context_builder.h"
-#include "shell/app/runtime.h"
+#include "app/runtime.h"
+#include "startup/context_builder.h"
 
 namespace shell::gate {
 namespace {

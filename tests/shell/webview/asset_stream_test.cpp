@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "context/assets/asset_request.h"
-#include "shell/gobject_ptr.h"
-#include "shell/webview/asset_stream.h"
+#include "gobject_ptr.h"
 #include "table_fixture.h"
+#include "webview/asset_stream.h"
 
 namespace {
 

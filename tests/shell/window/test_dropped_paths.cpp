@@ -1,7 +1,7 @@
 // A drop's URI list over real files and folders, into a real runtime scope: what becomes
 // reachable, and what stays out.
 
-#include "shell/window/dropped_paths.h"
+#include "window/dropped_paths.h"
 
 #include <gtest/gtest.h>
 

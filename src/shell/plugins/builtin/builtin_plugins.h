@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "shell/app/plugin.h"
+#include "app/plugin.h"
 
 namespace shell::plugins {
 

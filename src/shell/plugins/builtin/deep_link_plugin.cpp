@@ -2,12 +2,12 @@
 #include <string>
 #include <vector>
 
+#include "app/runtime.h"
 #include "context/application_context.h"
-#include "shell/app/runtime.h"
-#include "shell/core/command_adapter.h"
-#include "shell/plugins/builtin/builtin_plugins.h"
-#include "shell/plugins/builtin/process_arguments.h"
-#include "shell/plugins/builtin/start_link.h"
+#include "core/command_adapter.h"
+#include "plugins/builtin/builtin_plugins.h"
+#include "plugins/builtin/process_arguments.h"
+#include "plugins/builtin/start_link.h"
 
 namespace shell::plugins {
 

@@ -1,9 +1,9 @@
+#include "app/runtime.h"
 #include "context/application_context.h"
-#include "shell/app/runtime.h"
-#include "shell/core/base_directories.h"
-#include "shell/plugins/builtin/builtin_plugins.h"
-#include "shell/plugins/fs/fs_commands.h"
-#include "shell/plugins/fs/runtime_scope.h"
+#include "core/base_directories.h"
+#include "fs_scope/runtime_scope.h"
+#include "plugins/builtin/builtin_plugins.h"
+#include "plugins/fs/fs_commands.h"
 
 namespace shell::plugins {
 

@@ -8,15 +8,15 @@
 #include <gdk/gdk.h>
 #include <gio/gio.h>
 
+#include "app/runtime.h"
 #include "context/application_context.h"
-#include "shell/app/runtime.h"
-#include "shell/core/arguments.h"
-#include "shell/core/base_directories.h"
-#include "shell/gobject_ptr.h"
-#include "shell/plugins/builtin/builtin_plugins.h"
-#include "shell/plugins/fs/scope_paths.h"
-#include "shell/plugins/opener/open_decision.h"
-#include "shell/scripts/page_scripts.h"
+#include "core/arguments.h"
+#include "core/base_directories.h"
+#include "fs_scope/scope_paths.h"
+#include "gobject_ptr.h"
+#include "plugins/builtin/builtin_plugins.h"
+#include "plugins/opener/open_decision.h"
+#include "scripts/page_scripts.h"
 
 namespace shell::plugins {
 

@@ -1,4 +1,4 @@
-#include "shell/plugins/builtin/process_arguments.h"
+#include "plugins/builtin/process_arguments.h"
 
 #include <fstream>
 #include <iterator>

@@ -1,4 +1,4 @@
-#include "shell/plugins/builtin/start_link.h"
+#include "plugins/builtin/start_link.h"
 
 #include <algorithm>
 

@@ -1,13 +1,13 @@
 #include <utility>
 
-#include "shell/app/runtime.h"
-#include "shell/core/arguments.h"
-#include "shell/plugins/builtin/builtin_plugins.h"
-#include "shell/plugins/dialog/dialog_requests.h"
-#include "shell/plugins/dialog/file_chooser.h"
-#include "shell/plugins/dialog/message_dialog.h"
-#include "shell/plugins/fs/picked_paths.h"
-#include "shell/plugins/fs/runtime_scope.h"
+#include "app/runtime.h"
+#include "core/arguments.h"
+#include "fs_scope/picked_paths.h"
+#include "fs_scope/runtime_scope.h"
+#include "plugins/builtin/builtin_plugins.h"
+#include "plugins/dialog/dialog_requests.h"
+#include "plugins/dialog/file_chooser.h"
+#include "plugins/dialog/message_dialog.h"
 
 namespace shell::plugins {
 

@@ -1,11 +1,11 @@
-#include "shell/plugins/dialog/dialog_requests.h"
+#include "plugins/dialog/dialog_requests.h"
 
 #include <filesystem>
 #include <system_error>
 
 #include <glib.h>
 
-#include "shell/core/arguments.h"
+#include "core/arguments.h"
 
 namespace shell::dialog {
 namespace {

@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/core/arguments.h"
+#include "core/arguments.h"
 
 namespace shell::dialog {
 

@@ -1,11 +1,11 @@
-#include "shell/plugins/dialog/file_chooser.h"
+#include "plugins/dialog/file_chooser.h"
 
 #include <memory>
 #include <utility>
 
-#include "shell/gobject_ptr.h"
-#include "shell/main_loop/main_loop.h"
-#include "shell/plugins/dialog/portal_chooser.h"
+#include "gobject_ptr.h"
+#include "main_loop/main_loop.h"
+#include "plugins/dialog/portal_chooser.h"
 
 namespace shell::dialog {
 namespace {

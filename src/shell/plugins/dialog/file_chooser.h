@@ -9,7 +9,7 @@
 
 #include <gtk/gtk.h>
 
-#include "shell/plugins/dialog/dialog_requests.h"
+#include "plugins/dialog/dialog_requests.h"
 
 namespace shell::dialog {
 

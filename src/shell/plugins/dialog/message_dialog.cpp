@@ -1,4 +1,4 @@
-#include "shell/plugins/dialog/message_dialog.h"
+#include "plugins/dialog/message_dialog.h"
 
 #include <utility>
 

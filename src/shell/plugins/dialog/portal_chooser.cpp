@@ -1,4 +1,4 @@
-#include "shell/plugins/dialog/portal_chooser.h"
+#include "plugins/dialog/portal_chooser.h"
 
 #include <atomic>
 #include <string>
@@ -9,8 +9,8 @@
 #include <gdk/gdkx.h>
 #endif
 
-#include "shell/gobject_ptr.h"
-#include "shell/plugins/dialog/portal_options.h"
+#include "gobject_ptr.h"
+#include "plugins/dialog/portal_options.h"
 
 namespace shell::dialog {
 namespace {

@@ -6,8 +6,8 @@
 
 #include <gtk/gtk.h>
 
-#include "shell/plugins/dialog/dialog_requests.h"
-#include "shell/plugins/dialog/file_chooser.h"
+#include "plugins/dialog/dialog_requests.h"
+#include "plugins/dialog/file_chooser.h"
 
 namespace shell::dialog {
 

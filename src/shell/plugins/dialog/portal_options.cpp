@@ -1,6 +1,6 @@
-#include "shell/plugins/dialog/portal_options.h"
+#include "plugins/dialog/portal_options.h"
 
-#include "shell/gobject_ptr.h"
+#include "gobject_ptr.h"
 
 namespace shell::dialog {
 namespace {

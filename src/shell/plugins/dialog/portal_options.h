@@ -6,7 +6,7 @@
 
 #include <glib.h>
 
-#include "shell/plugins/dialog/dialog_requests.h"
+#include "plugins/dialog/dialog_requests.h"
 
 namespace shell::dialog {
 

@@ -1,7 +1,7 @@
-#include "shell/plugins/fs/checked_path.h"
+#include "plugins/fs/checked_path.h"
 
-#include "shell/plugins/fs/fs_text.h"
-#include "shell/plugins/fs/scope_paths.h"
+#include "fs_scope/scope_paths.h"
+#include "plugins/fs/fs_text.h"
 
 namespace shell::fs {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/plugins/fs/runtime_scope.h"
+#include "fs_scope/runtime_scope.h"
 
 namespace shell::fs {
 

@@ -1,4 +1,4 @@
-#include "shell/plugins/fs/disk_queue.h"
+#include "plugins/fs/disk_queue.h"
 
 #include <utility>
 

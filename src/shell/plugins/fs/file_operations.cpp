@@ -1,4 +1,4 @@
-#include "shell/plugins/fs/file_operations.h"
+#include "plugins/fs/file_operations.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,7 +12,7 @@
 #include <system_error>
 
 #include "context/assets/utf8.h"
-#include "shell/plugins/fs/fs_text.h"
+#include "plugins/fs/fs_text.h"
 
 namespace shell::fs {
 namespace {

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "shell/ipc/command_call.h"
-#include "shell/ipc/segmented_bytes.h"
-#include "shell/plugins/fs/checked_path.h"
-#include "shell/file_descriptor.h"
-#include "shell/plugins/fs/fs_options.h"
+#include "file_descriptor.h"
+#include "ipc/command_call.h"
+#include "ipc/segmented_bytes.h"
+#include "plugins/fs/checked_path.h"
+#include "plugins/fs/fs_options.h"
 
 namespace shell::fs {
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "shell/core/resource_table.h"
-#include "shell/plugins/fs/file_operations.h"
-#include "shell/plugins/fs/line_reader.h"
+#include "core/resource_table.h"
+#include "plugins/fs/file_operations.h"
+#include "plugins/fs/line_reader.h"
 
 namespace shell::fs {
 

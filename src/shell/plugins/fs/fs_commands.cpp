@@ -1,16 +1,16 @@
-#include "shell/plugins/fs/fs_commands.h"
+#include "plugins/fs/fs_commands.h"
 
 #include <memory>
 #include <utility>
 
-#include "shell/core/arguments.h"
-#include "shell/core/resource_table.h"
-#include "shell/plugins/fs/checked_path.h"
-#include "shell/plugins/fs/disk_queue.h"
-#include "shell/plugins/fs/file_operations.h"
-#include "shell/plugins/fs/file_resources.h"
-#include "shell/plugins/fs/fs_options.h"
-#include "shell/plugins/fs/fs_text.h"
+#include "core/arguments.h"
+#include "core/resource_table.h"
+#include "plugins/fs/checked_path.h"
+#include "plugins/fs/disk_queue.h"
+#include "plugins/fs/file_operations.h"
+#include "plugins/fs/file_resources.h"
+#include "plugins/fs/fs_options.h"
+#include "plugins/fs/fs_text.h"
 
 namespace shell::fs {
 namespace {

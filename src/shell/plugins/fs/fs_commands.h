@@ -23,7 +23,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/ipc/command_call.h"
+#include "ipc/command_call.h"
 
 namespace shell::fs {
 

@@ -1,6 +1,6 @@
-#include "shell/plugins/fs/fs_options.h"
+#include "plugins/fs/fs_options.h"
 
-#include "shell/plugins/fs/fs_text.h"
+#include "plugins/fs/fs_text.h"
 
 namespace shell::fs {
 namespace {

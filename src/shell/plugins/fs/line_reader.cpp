@@ -1,10 +1,10 @@
-#include "shell/plugins/fs/line_reader.h"
+#include "plugins/fs/line_reader.h"
 
 #include <cerrno>
 
 #include "context/assets/utf8.h"
-#include "shell/plugins/fs/file_operations.h"
-#include "shell/plugins/fs/fs_text.h"
+#include "plugins/fs/file_operations.h"
+#include "plugins/fs/fs_text.h"
 
 namespace shell::fs {
 

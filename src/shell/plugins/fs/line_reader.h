@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/plugins/fs/checked_path.h"
-#include "shell/file_descriptor.h"
+#include "file_descriptor.h"
+#include "plugins/fs/checked_path.h"
 
 namespace shell::fs {
 

@@ -1,7 +1,7 @@
-#include "shell/plugins/opener/open_decision.h"
+#include "plugins/opener/open_decision.h"
 
-#include "shell/glob/pattern.h"
-#include "shell/plugins/fs/scope_paths.h"
+#include "fs_scope/scope_paths.h"
+#include "glob/pattern.h"
 
 namespace shell::opener {
 

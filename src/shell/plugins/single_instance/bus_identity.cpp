@@ -1,4 +1,4 @@
-#include "shell/plugins/single_instance/bus_identity.h"
+#include "plugins/single_instance/bus_identity.h"
 
 #include <algorithm>
 

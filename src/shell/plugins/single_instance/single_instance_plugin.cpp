@@ -1,4 +1,4 @@
-#include "shell/plugins/single_instance/single_instance_plugin.h"
+#include "plugins/single_instance/single_instance_plugin.h"
 
 #include <gio/gio.h>
 #include <pthread.h>
@@ -9,11 +9,11 @@
 #include <optional>
 #include <thread>
 
+#include "app/runtime.h"
 #include "context/application_context.h"
-#include "shell/app/runtime.h"
-#include "shell/gobject_ptr.h"
-#include "shell/plugins/builtin/process_arguments.h"
-#include "shell/plugins/single_instance/bus_identity.h"
+#include "gobject_ptr.h"
+#include "plugins/builtin/process_arguments.h"
+#include "plugins/single_instance/bus_identity.h"
 
 namespace shell::plugins {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/app/plugin.h"
+#include "app/plugin.h"
 
 namespace shell::plugins {
 

@@ -1,8 +1,8 @@
-#include "shell/plugins/store/store.h"
+#include "plugins/store/store.h"
 
 #include <glib.h>
 
-#include "shell/plugins/store/store_file.h"
+#include "plugins/store/store_file.h"
 
 namespace shell::store {
 

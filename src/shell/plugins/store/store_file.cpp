@@ -1,4 +1,4 @@
-#include "shell/plugins/store/store_file.h"
+#include "plugins/store/store_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,8 +10,8 @@
 
 #include <glib.h>
 
-#include "shell/core/atomic_file.h"
-#include "shell/plugins/store/texts.h"
+#include "atomic_file/atomic_file.h"
+#include "plugins/store/texts.h"
 
 namespace shell::store {
 

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/plugins/store/store_location.h"
+#include "plugins/store/store_location.h"
 
 namespace shell::store {
 

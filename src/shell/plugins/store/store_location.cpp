@@ -1,10 +1,10 @@
-#include "shell/plugins/store/store_location.h"
+#include "plugins/store/store_location.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "shell/core/path_text.h"
-#include "shell/plugins/store/texts.h"
+#include "paths/path_text.h"
+#include "plugins/store/texts.h"
 
 namespace shell::store {
 

@@ -3,15 +3,15 @@
 
 #include <glib.h>
 
+#include "app/runtime.h"
 #include "context/application_context.h"
 #include "context/directories/base_directory_keys.h"
-#include "shell/app/runtime.h"
-#include "shell/core/base_directories.h"
-#include "shell/core/command_adapter.h"
-#include "shell/core/resource_table.h"
-#include "shell/plugins/builtin/builtin_plugins.h"
-#include "shell/plugins/store/store.h"
-#include "shell/plugins/store/texts.h"
+#include "core/base_directories.h"
+#include "core/command_adapter.h"
+#include "core/resource_table.h"
+#include "plugins/builtin/builtin_plugins.h"
+#include "plugins/store/store.h"
+#include "plugins/store/texts.h"
 
 namespace shell::plugins {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../../core/fixture_runtime.h"
-#include "shell/plugins/builtin/builtin_plugins.h"
+#include "plugins/builtin/builtin_plugins.h"
 
 namespace shell::plugins {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/plugins/builtin/start_link.h"
+#include "plugins/builtin/start_link.h"
 
 namespace shell::plugins {
 namespace {

@@ -1,6 +1,6 @@
 // The page's dialog arguments read into chooser and message settings, and a chooser's answer.
 
-#include "shell/plugins/dialog/dialog_requests.h"
+#include "plugins/dialog/dialog_requests.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 // The portal's request options and answer, in the shapes its file chooser expects.
 
-#include "shell/plugins/dialog/portal_options.h"
+#include "plugins/dialog/portal_options.h"
 
 #include <gtest/gtest.h>
 

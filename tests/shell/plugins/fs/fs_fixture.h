@@ -11,10 +11,10 @@
 #include <span>
 #include <string>
 
+#include "core/resource_table.h"
 #include "file_tree.h"
-#include "shell/core/resource_table.h"
-#include "shell/plugins/fs/fs_commands.h"
-#include "shell/plugins/fs/runtime_scope.h"
+#include "fs_scope/runtime_scope.h"
+#include "plugins/fs/fs_commands.h"
 
 namespace shell::fs::testing {
 

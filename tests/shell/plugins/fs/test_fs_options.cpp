@@ -1,4 +1,4 @@
-#include "shell/plugins/fs/fs_options.h"
+#include "plugins/fs/fs_options.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "shell/plugins/opener/open_decision.h"
+#include "plugins/opener/open_decision.h"
 
 namespace shell::opener {
 namespace {

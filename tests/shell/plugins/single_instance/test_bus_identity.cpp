@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/plugins/single_instance/bus_identity.h"
+#include "plugins/single_instance/bus_identity.h"
 
 namespace shell::plugins::single_instance {
 namespace {

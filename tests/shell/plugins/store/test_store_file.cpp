@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/plugins/store/store_file.h"
-#include "shell/plugins/store/texts.h"
+#include "plugins/store/store_file.h"
+#include "plugins/store/texts.h"
 #include "temporary_folder.h"
 
 namespace shell::store {

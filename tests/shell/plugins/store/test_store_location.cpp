@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "shell/plugins/store/store_location.h"
-#include "shell/plugins/store/texts.h"
+#include "plugins/store/store_location.h"
+#include "plugins/store/texts.h"
 
 namespace shell::store {
 namespace {

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "../../core/fixture_runtime.h"
-#include "shell/core/resource_table.h"
-#include "shell/core/resources_module.h"
-#include "shell/plugins/builtin/builtin_plugins.h"
-#include "shell/plugins/store/texts.h"
+#include "core/resource_table.h"
+#include "core/resources_module.h"
+#include "plugins/builtin/builtin_plugins.h"
+#include "plugins/store/texts.h"
 #include "temporary_folder.h"
 
 namespace shell::plugins {

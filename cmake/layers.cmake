@@ -1,0 +1,76 @@
+# The three layers of the host, each a folder with its own include root. A module sees the root of
+# its own layer and of the layers below it and nothing else, so an include of a higher layer does
+# not compile:
+#   src/pure  — access decisions, globs, the call record, the runtime scope, the save transaction,
+#               the dispatcher, the context data; no GTK, WebKit or shell
+#   src/shell — the desktop shell, over the pure layer
+#   src/lib   — the composition: building the context with its authority, start-up, `run`
+add_library(layer_pure INTERFACE)
+target_include_directories(layer_pure INTERFACE "${PROJECT_SOURCE_DIR}/src/pure")
+# ... and the headers configured from project(), such as "context/identity/product.h".
+target_link_libraries(layer_pure INTERFACE context_product)
+add_library(layer_shell INTERFACE)
+target_include_directories(layer_shell INTERFACE "${PROJECT_SOURCE_DIR}/src/shell")
+target_link_libraries(layer_shell INTERFACE layer_pure)
+add_library(layer_app INTERFACE)
+target_include_directories(layer_app INTERFACE "${PROJECT_SOURCE_DIR}/src/lib")
+target_link_libraries(layer_app INTERFACE layer_shell)
+
+set(parchmint_layers pure shell lib)
+
+function(parchmint_layer_of directory out)
+  set(layer "")
+  foreach(candidate IN LISTS parchmint_layers)
+    if(directory MATCHES "^${PROJECT_SOURCE_DIR}/src/${candidate}(/|$)")
+      set(layer "${candidate}")
+    endif()
+  endforeach()
+  set(${out} "${layer}" PARENT_SCOPE)
+endfunction()
+
+function(parchmint_targets_below directory out)
+  get_property(targets DIRECTORY "${directory}" PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(children DIRECTORY "${directory}" PROPERTY SUBDIRECTORIES)
+  foreach(child IN LISTS children)
+    parchmint_targets_below("${child}" more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} "${targets}" PARENT_SCOPE)
+endfunction()
+
+# A module may link only modules of its own layer or a lower one, and a pure module no GUI library:
+# a link to a higher layer would bring that layer's include root along.
+function(parchmint_check_layers)
+  parchmint_targets_below("${PROJECT_SOURCE_DIR}/src" targets)
+  foreach(target IN LISTS targets)
+    get_target_property(directory ${target} SOURCE_DIR)
+    parchmint_layer_of("${directory}" layer)
+    if(NOT layer)
+      continue()
+    endif()
+    list(FIND parchmint_layers ${layer} rank)
+    get_target_property(links ${target} LINK_LIBRARIES)
+    get_target_property(interface_links ${target} INTERFACE_LINK_LIBRARIES)
+    foreach(linked IN LISTS links interface_links)
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" linked "${linked}")
+      if(layer STREQUAL "pure" AND TARGET "${linked}" AND linked MATCHES "^PkgConfig::")
+        get_target_property(headers ${linked} INTERFACE_INCLUDE_DIRECTORIES)
+        if(headers MATCHES "gtk-3|webkit|libsoup")
+          message(FATAL_ERROR "${target} of the pure layer links the GUI library ${linked}")
+        endif()
+      endif()
+      if(NOT TARGET "${linked}" OR linked MATCHES "::")
+        continue()
+      endif()
+      get_target_property(linked_directory ${linked} SOURCE_DIR)
+      parchmint_layer_of("${linked_directory}" linked_layer)
+      if(NOT linked_layer)
+        continue()
+      endif()
+      list(FIND parchmint_layers ${linked_layer} linked_rank)
+      if(linked_rank GREATER rank)
+        message(FATAL_ERROR "${target} of the ${layer} layer links ${linked} of the ${linked_layer} layer")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()

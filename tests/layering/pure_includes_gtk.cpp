@@ -1,0 +1,2 @@
+// The pure layer must not reach GTK.
+#include <gtk/gtk.h>

@@ -1,0 +1,2 @@
+// The pure layer reaches its own headers.
+#include "acl/authority.h"

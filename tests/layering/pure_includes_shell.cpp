@@ -1,0 +1,2 @@
+// The pure layer must not reach the shell.
+#include "bridge/view_state.h"
