@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/runtime.h"
+#include "ascii/ascii_case.h"
 #include "context/application_context.h"
 #include "context/directories/base_directory_keys.h"
 #include "core/command_adapter.h"
@@ -14,18 +15,12 @@ namespace {
 
 using Json = nlohmann::json;
 
-std::string lower_case(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return lower;
-}
-
 // The page's script names directories as "AppData", "Executable", ..., in any case; a key
 // ("appdata", "exe") names its directory too.
 std::string directory_key(std::string_view name) {
-  std::string lower = lower_case(name);
+  std::string lower = ascii::lower(name);
   for (const auto& row : context::base_directory_keys) {
-    if (lower == row.key || lower == lower_case(row.script_name)) return std::string(row.key);
+    if (lower == row.key || lower == ascii::lower(row.script_name)) return std::string(row.key);
   }
   return lower;
 }

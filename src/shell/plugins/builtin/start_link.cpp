@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ascii/ascii_case.h"
+
 namespace shell::plugins {
 
 std::vector<std::string> configured_schemes(const nlohmann::json& settings) {
@@ -23,7 +25,7 @@ std::optional<std::string> start_link(const std::vector<std::string>& arguments,
   const std::string& link = arguments[1];
   auto colon = link.find(':');
   if (colon == std::string::npos) return std::nullopt;
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  constexpr auto lower = [](char c) { return ascii::lower(c); };
   for (const std::string& scheme : schemes) {
     if (scheme.size() == colon && std::ranges::equal(scheme, link.substr(0, colon), {}, lower, lower)) return link;
   }

@@ -5,6 +5,7 @@
 
 #include <glib.h>
 
+#include "ascii/ascii_case.h"
 #include "core/arguments.h"
 
 namespace shell::dialog {
@@ -111,9 +112,6 @@ Parsed<ChooserRequest> chooser_request(const Json& args, ChooserAction action, b
   return request;
 }
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 }  // namespace
 
 Parsed<ChooserRequest> open_request(const Json& args) { return chooser_request(args, ChooserAction::open_file, true); }
@@ -127,10 +125,10 @@ std::optional<std::string> extension_pattern(std::string_view extension) {
   }
   std::string pattern = "*.";
   for (char c : extension) {
-    if (lower(c) != upper(c)) {
+    if (ascii::lower(c) != ascii::upper(c)) {
       pattern += '[';
-      pattern += lower(c);
-      pattern += upper(c);
+      pattern += ascii::lower(c);
+      pattern += ascii::upper(c);
       pattern += ']';
     } else {
       pattern += c;

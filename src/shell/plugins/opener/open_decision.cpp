@@ -1,5 +1,6 @@
 #include "plugins/opener/open_decision.h"
 
+#include "ascii/ascii_case.h"
 #include "fs_scope/scope_paths.h"
 #include "glob/pattern.h"
 
@@ -52,8 +53,7 @@ std::optional<std::string> expanded(const std::string& pattern, const DirectoryO
   if (!pattern.starts_with('$')) return pattern;
   auto end = pattern.find('/');
   if (end == std::string::npos) end = pattern.size();
-  std::string key = pattern.substr(1, end - 1);
-  for (char& c : key) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  std::string key = ascii::lower(std::string_view(pattern).substr(1, end - 1));
   auto directory = directory_of(key);
   if (!directory || !directory->starts_with('/')) return std::nullopt;
   std::string resolved = fs::resolved_scope_path(*directory).value_or(*directory);

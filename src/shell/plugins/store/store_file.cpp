@@ -11,28 +11,12 @@
 #include <glib.h>
 
 #include "atomic_file/atomic_file.h"
+#include "file_descriptor.h"
 #include "plugins/store/texts.h"
 
 namespace shell::store {
 
 namespace {
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Descriptor& operator=(Descriptor&& other) noexcept {
-    std::swap(fd_, other.fd_);
-    return *this;
-  }
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  [[nodiscard]] int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 std::string failure(std::string_view what, const StoreLocation& location, int error) {
   return std::string(what) + location.full() + ": " + std::strerror(error);
@@ -42,25 +26,25 @@ constexpr int directory_flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 // The folder that holds the file, or nullopt when a folder on the way does not exist and `create`
 // is off.
-std::expected<std::optional<Descriptor>, std::string> open_folder(const StoreLocation& location, bool create,
+std::expected<std::optional<FileDescriptor>, std::string> open_folder(const StoreLocation& location, bool create,
                                                                   std::string_view failing) {
   if (create && g_mkdir_with_parents(location.data_directory.c_str(), 0700) != 0)
     return std::unexpected(failure(failing, location, errno));
-  Descriptor folder(::open(location.data_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  FileDescriptor folder(::open(location.data_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.get() < 0) {
-    if (errno == ENOENT) return std::optional<Descriptor>();
+    if (errno == ENOENT) return std::optional<FileDescriptor>();
     return std::unexpected(failure(failing, location, errno));
   }
   for (const auto& name : location.folders) {
-    Descriptor next(::openat(folder.get(), name.c_str(), directory_flags));
+    FileDescriptor next(::openat(folder.get(), name.c_str(), directory_flags));
     if (next.get() < 0 && errno == ENOENT && create) {
       if (::mkdirat(folder.get(), name.c_str(), 0700) != 0 && errno != EEXIST)
         return std::unexpected(failure(failing, location, errno));
-      next = Descriptor(::openat(folder.get(), name.c_str(), directory_flags));
+      next = FileDescriptor(::openat(folder.get(), name.c_str(), directory_flags));
     }
     if (next.get() < 0) {
       int error = errno;
-      if (error == ENOENT) return std::optional<Descriptor>();
+      if (error == ENOENT) return std::optional<FileDescriptor>();
       struct stat seen {};
       if (::fstatat(folder.get(), name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(seen.st_mode))
         return std::unexpected(std::string(text::through_link) + location.full());
@@ -90,7 +74,7 @@ std::expected<std::optional<nlohmann::json>, std::string> read_store_file(const 
   auto folder = open_folder(location, false, text::unreadable);
   if (!folder) return std::unexpected(folder.error());
   if (!*folder) return std::optional<nlohmann::json>();
-  Descriptor file(::openat((*folder)->get(), location.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  FileDescriptor file(::openat((*folder)->get(), location.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (file.get() < 0) {
     if (errno == ENOENT) return std::optional<nlohmann::json>();
     if (errno == ELOOP) return std::unexpected(std::string(text::through_link) + location.full());
