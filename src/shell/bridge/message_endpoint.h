@@ -3,7 +3,9 @@
 // answer goes back as the message's reply. Byte payloads stay on the scheme endpoint; a byte
 // answer reaches the bridge through the web process extension before the reply names it.
 
-#include "shell/bridge/ipc_endpoint.h"
+#include "shell/bridge/call_intake.h"
+#include "shell/bridge/view_state.h"
+#include "shell/webkit_compat.h"
 
 namespace shell::bridge {
 

@@ -5,7 +5,7 @@
 
 #include <gio/gunixfdlist.h>
 
-#include "shell/bridge/ipc_endpoint.h"
+#include "shell/bridge/texts.h"
 #include "shell/gobject_ptr.h"
 #include "shell/web_extension/byte_message.h"
 

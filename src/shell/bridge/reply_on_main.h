@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "shell/bridge/ipc_endpoint.h"
+#include "shell/bridge/texts.h"
 #include "shell/ipc/command_call.h"
 #include "shell/main_loop/main_loop.h"
 
