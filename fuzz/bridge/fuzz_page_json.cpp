@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "bridge/answer_encoding.h"
 #include "bridge/ipc_message.h"
 #include "bridge/page_json.h"
 
@@ -12,10 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view text(reinterpret_cast<const char*>(data), size);
   if (auto value = shell::bridge::parse_page_json(text)) {
     nlohmann::json copy = *value;
-    (void)copy.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    (void)shell::bridge::json_text(copy);
   }
   if (auto call = shell::bridge::parse_ipc_message(text)) {
-    (void)call->args.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    (void)shell::bridge::json_text(call->args);
   }
   return 0;
 }

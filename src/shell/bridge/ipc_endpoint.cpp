@@ -9,9 +9,11 @@
 #include <gio/gunixinputstream.h>
 #include <libsoup/soup.h>
 
+#include "bridge/answer_encoding.h"
 #include "bridge/ipc_request.h"
 #include "bridge/page_json.h"
 #include "bridge/reply_on_main.h"
+#include "bridge/texts.h"
 #include "gobject_ptr.h"
 #include "webview/app_scheme.h"
 
@@ -30,29 +32,30 @@ void respond(WebKitURISchemeRequest* request, GInputStream* stream, gint64 lengt
   webkit_uri_scheme_request_finish_with_response(request, reply.get());
 }
 
-// The POST's response: JSON, or the bytes of a byte answer; a header marks a rejection.
-void finish(GObjectPtr<WebKitURISchemeRequest>& request, ipc::Answer answer) {
-  bool rejected = !answer.has_value();
-  if (auto* file = rejected ? nullptr : std::get_if<ipc::FileBytes>(&*answer)) {
-    auto stream = GObjectPtr<GInputStream>::adopt(g_unix_input_stream_new(file->fd.release(), TRUE));
-    // No length: the file may shrink while the engine reads it.
-    return respond(request.get(), stream.get(), -1, bytes_content_type.data(), false);
-  }
-  auto* owned = new ipc::Bytes;
-  const char* type = "application/octet-stream";
-  if (!rejected && std::holds_alternative<ipc::Bytes>(*answer)) {
-    *owned = std::move(std::get<ipc::Bytes>(*answer));
-  } else {
-    const nlohmann::json& value = rejected ? answer.error() : std::get<nlohmann::json>(*answer);
-    std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    owned->assign(text.begin(), text.end());
-    type = "application/json";
-  }
+// Hands the engine a buffer the response owns until the engine has read it.
+template <typename Buffer>
+void respond_from_memory(WebKitURISchemeRequest* request, Buffer buffer, const char* type, bool rejected) {
+  auto* owned = new Buffer(std::move(buffer));
   GBytesPtr bytes(g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                             [](gpointer data) { delete static_cast<ipc::Bytes*>(data); }, owned));
+                                             [](gpointer data) { delete static_cast<Buffer*>(data); }, owned));
   auto length = static_cast<gint64>(g_bytes_get_size(bytes.get()));
   auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
-  respond(request.get(), stream.get(), length, type, rejected);
+  respond(request, stream.get(), length, type, rejected);
+}
+
+// The POST's response: JSON, or the bytes of a byte answer; a header marks a rejection.
+void finish(GObjectPtr<WebKitURISchemeRequest>& request, ipc::Answer answer) {
+  EncodedAnswer encoded = encode_answer(std::move(answer));
+  if (auto* json = std::get_if<JsonText>(&encoded)) {
+    return respond_from_memory(request.get(), std::move(json->text), "application/json", json->rejected);
+  }
+  if (auto* bytes = std::get_if<ipc::Bytes>(&encoded)) {
+    return respond_from_memory(request.get(), std::move(*bytes), bytes_content_type.data(), false);
+  }
+  auto& file = std::get<ipc::FileBytes>(encoded);
+  auto stream = GObjectPtr<GInputStream>::adopt(g_unix_input_stream_new(file.fd.release(), TRUE));
+  // No length: the file may shrink while the engine reads it.
+  respond(request.get(), stream.get(), -1, bytes_content_type.data(), false);
 }
 
 ipc::ReplyChannel reply_channel(WebKitURISchemeRequest* request) {
@@ -129,8 +132,8 @@ bool read_body_into(WebKitURISchemeRequest* request, ipc::Piece& into, std::size
 
 std::expected<ipc::Piece, std::string_view> read_body(WebKitURISchemeRequest* request, std::size_t limit) {
   ipc::Piece body;
-  if (!read_body_into(request, body, limit)) return std::unexpected(text::unreadable);
-  if (body.size() > limit) return std::unexpected(upload_text::too_large);
+  if (!read_body_into(request, body, limit)) return std::unexpected(text::unreadable_payload);
+  if (body.size() > limit) return std::unexpected(text::payload_too_large);
   return body;
 }
 
@@ -164,36 +167,29 @@ void serve_chunk(WebKitURISchemeRequest* request, ViewState& view, const ChunkRe
   answer_now(request, nlohmann::json(nullptr));
 }
 
-// The payload of a call from the bridge: an upload it finished, bytes, or JSON.
-std::expected<void, std::string_view> take_payload(WebKitURISchemeRequest* request, ViewState& view,
-                                                   SoupMessageHeaders* headers, ipc::CommandCall& call) {
+// What the bridge sent beside the call: an upload it finished, bytes, or JSON.
+std::expected<Received, std::string_view> received(WebKitURISchemeRequest* request, SoupMessageHeaders* headers) {
   std::string_view upload = header(headers, upload_header);
   bool bytes = header(headers, "Content-Type").starts_with(bytes_content_type);
-  if (!upload.empty() || bytes) {
-    auto args = byte_args(headers);
-    if (!args) return std::unexpected(args.error());
-    call.byte_args = std::move(*args);
+  if (upload.empty() && !bytes) {
+    auto body = read_body(request, max_page_message_size);
+    if (!body) return std::unexpected(body.error());
+    auto json = page_json(std::string_view(reinterpret_cast<const char*>(body->data()), body->size()));
+    if (!json) return std::unexpected(json.error());
+    return Received(std::move(*json));
   }
+  auto args = byte_args(headers);
+  if (!args) return std::unexpected(args.error());
   if (!upload.empty()) {
     auto id = parse_decimal(upload);
-    if (!id) return std::unexpected(upload_text::unknown);
-    auto taken = view.uploads.take(*id);
-    if (!taken) return std::unexpected(taken.error());
-    call.payload = std::move(*taken);
-    return {};
+    if (!id) return std::unexpected(text::unknown_payload);
+    return ByteArgs{std::move(*args), UploadId{*id}};
   }
   auto body = read_body(request, max_page_message_size);
   if (!body) return std::unexpected(body.error());
-  if (bytes) {
-    ipc::SegmentedBytes payload;
-    payload.append(std::move(*body));
-    call.payload = std::move(payload);
-    return {};
-  }
-  auto json = page_json(std::string_view(reinterpret_cast<const char*>(body->data()), body->size()));
-  if (!json) return std::unexpected(json.error());
-  call.payload = std::move(*json);
-  return {};
+  ipc::SegmentedBytes payload;
+  payload.append(std::move(*body));
+  return ByteArgs{std::move(*args), std::move(payload)};
 }
 
 }  // namespace
@@ -213,13 +209,8 @@ void serve_ipc_request(WebKitURISchemeRequest* request, ViewState* view, const A
     if (!local) return refuse_now(request, text::refused_chunk);
     return serve_chunk(request, *view, std::get<ChunkRequest>(*parsed));
   }
-  ipc::CommandCall call{std::get<CallRequest>(std::move(*parsed)).name, nlohmann::json(), reply_channel(request), app};
-  if (local) {
-    if (auto taken = take_payload(request, *view, headers, call); !taken) return call.reply.reject(taken.error());
-  }
-  gate::Caller caller{view ? view->window_label : std::string(), view ? view->webview_label : std::string(),
-                      std::move(origin)};
-  dispatch(call, caller);
+  IncomingCall call{std::get<CallRequest>(std::move(*parsed)).name, std::move(origin), view, reply_channel(request)};
+  take_call(std::move(call), [request, headers] { return received(request, headers); }, app, dispatch);
 }
 
 }  // namespace shell::bridge

@@ -1,6 +1,9 @@
 #include "bridge/ipc_message.h"
 
+#include <string>
 #include <utility>
+
+#include "bridge/texts.h"
 
 namespace shell::bridge {
 
@@ -19,7 +22,7 @@ MessageError message_error(PageJsonError error) {
 
 std::string_view message_error_sentence(MessageError error) {
   switch (error) {
-    case MessageError::bad_shape: return "malformed IPC request";
+    case MessageError::bad_shape: return text::bad_request;
     case MessageError::too_deep: return page_json_sentence(PageJsonError::too_deep);
     case MessageError::too_large: return page_json_sentence(PageJsonError::too_large);
     case MessageError::not_json: break;
@@ -43,5 +46,11 @@ std::expected<MessageCall, MessageError> parse_ipc_message(std::string_view text
   }
   return MessageCall{std::move(name), std::move((*message)[1]), upload};
 }
+
+std::string relay_reply(const JsonText& answer) {
+  return (answer.rejected ? "-" : "+") + answer.text;
+}
+
+std::string relay_bytes_reply(std::uint64_t id) { return "=" + std::to_string(id); }
 
 }  // namespace shell::bridge

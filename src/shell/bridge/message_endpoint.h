@@ -1,9 +1,12 @@
 #pragma once
-// The JSON calls of the page bridge: a message from the relay becomes a command call, and the
-// answer goes back as the message's reply. Byte payloads stay on the scheme endpoint; a byte
-// answer reaches the bridge through the web process extension before the reply names it.
+// The relayed calls of the page bridge: a message from the relay becomes a command call, and the
+// answer goes back as the message's reply. A byte call comes this way only to be named, its bytes
+// having come ahead as an upload over the scheme; a byte answer reaches the bridge through the web
+// process extension before the reply names it.
 
-#include "bridge/ipc_endpoint.h"
+#include "bridge/call_intake.h"
+#include "bridge/view_state.h"
+#include "webkit_compat.h"
 
 namespace shell::bridge {
 

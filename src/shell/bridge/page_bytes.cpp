@@ -5,7 +5,7 @@
 
 #include <gio/gunixfdlist.h>
 
-#include "bridge/ipc_endpoint.h"
+#include "bridge/texts.h"
 #include "gobject_ptr.h"
 #include "web_extension/byte_message.h"
 

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "bridge/texts.h"
+
 namespace shell::bridge {
 
 namespace {
@@ -53,11 +55,11 @@ class BoundedReader final : public nlohmann::json_sax<Json> {
 
 std::string_view page_json_sentence(PageJsonError error) {
   switch (error) {
-    case PageJsonError::too_deep: return page_json_text::too_deep;
-    case PageJsonError::too_large: return page_json_text::too_large;
+    case PageJsonError::too_deep: return text::too_deep;
+    case PageJsonError::too_large: return text::message_too_large;
     case PageJsonError::not_json: break;
   }
-  return page_json_text::not_json;
+  return text::not_json;
 }
 
 std::expected<nlohmann::json, PageJsonError> parse_page_json(std::string_view text) {

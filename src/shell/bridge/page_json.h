@@ -21,12 +21,6 @@ inline constexpr std::size_t max_page_json_depth = 128;
 inline constexpr std::size_t bridge_chunk_size = std::size_t{4} << 20;
 inline constexpr std::size_t max_page_message_size = bridge_chunk_size + (std::size_t{64} << 10);
 
-namespace page_json_text {
-inline constexpr std::string_view not_json = "IPC payload is not valid JSON";
-inline constexpr std::string_view too_deep = "IPC payload is nested too deeply";
-inline constexpr std::string_view too_large = "IPC message is too large";
-}  // namespace page_json_text
-
 enum class PageJsonError : std::uint8_t { not_json, too_deep, too_large };
 
 [[nodiscard]] std::string_view page_json_sentence(PageJsonError error);

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "bridge/ipc_endpoint.h"
+#include "bridge/texts.h"
 #include "ipc/command_call.h"
 #include "main_loop/main_loop.h"
 

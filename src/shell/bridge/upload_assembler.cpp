@@ -6,6 +6,8 @@
 #include <iterator>
 #include <utility>
 
+#include "bridge/texts.h"
+
 namespace shell::bridge {
 
 namespace {
@@ -28,14 +30,14 @@ void UploadAssembler::erase(Uploads::iterator upload) {
 std::expected<void, std::string_view> UploadAssembler::admit(std::uint64_t upload, std::uint64_t offset,
                                                              std::uint64_t total, std::size_t size,
                                                              Clock::time_point now) {
-  if (total > max_payload || total > max_held_bytes) return std::unexpected(upload_text::too_large);
+  if (total > max_payload || total > max_held_bytes) return std::unexpected(text::payload_too_large);
   auto found = uploads_.find(upload);
   if (found == uploads_.end()) {
-    if (uploads_.size() >= max_open_uploads) return std::unexpected(upload_text::too_many);
+    if (uploads_.size() >= max_open_uploads) return std::unexpected(text::too_many_payloads);
     found = uploads_.emplace(upload, Upload{total, 0, {}, now}).first;
   }
-  if (total != found->second.total || offset >= total) return fail(found, upload_text::bad_chunk);
-  if (held_ + size > max_held_bytes) return fail(found, upload_text::over_budget);
+  if (total != found->second.total || offset >= total) return fail(found, text::bad_chunk);
+  if (held_ + size > max_held_bytes) return fail(found, text::over_budget);
   found->second.last_activity = now;
   return {};
 }
@@ -49,15 +51,15 @@ std::expected<void, std::string_view> UploadAssembler::add(std::uint64_t upload,
   // No chunk is longer than one message, however much room its payload has left.
   const std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(total - offset, max_page_message_size));
   ipc::Piece chunk;
-  if (!read(chunk, room)) return fail(found, upload_text::unreadable);
-  if (chunk.empty() || chunk.size() > room) return fail(found, upload_text::bad_chunk);
-  if (held_ + chunk.size() > max_held_bytes) return fail(found, upload_text::over_budget);
+  if (!read(chunk, room)) return fail(found, text::unreadable_payload);
+  if (chunk.empty() || chunk.size() > room) return fail(found, text::bad_chunk);
+  if (held_ + chunk.size() > max_held_bytes) return fail(found, text::over_budget);
   // Chunks that overlap are a broken upload; without overlaps, `total` bytes held is every byte.
   auto next = target.chunks.lower_bound(offset);
-  if (next != target.chunks.end() && next->first < offset + chunk.size()) return fail(found, upload_text::bad_chunk);
+  if (next != target.chunks.end() && next->first < offset + chunk.size()) return fail(found, text::bad_chunk);
   if (next != target.chunks.begin()) {
     auto before = std::prev(next);
-    if (before->first + before->second.size() > offset) return fail(found, upload_text::bad_chunk);
+    if (before->first + before->second.size() > offset) return fail(found, text::bad_chunk);
   }
   target.held += chunk.size();
   held_ += chunk.size();
@@ -76,10 +78,10 @@ std::expected<void, std::string_view> UploadAssembler::add(std::uint64_t upload,
 
 std::expected<ipc::SegmentedBytes, std::string_view> UploadAssembler::take(std::uint64_t upload) {
   auto found = uploads_.find(upload);
-  if (found == uploads_.end()) return std::unexpected(upload_text::unknown);
+  if (found == uploads_.end()) return std::unexpected(text::unknown_payload);
   if (found->second.held != found->second.total) {
-    fail(found, upload_text::unknown);
-    return std::unexpected(upload_text::unknown);
+    fail(found, text::unknown_payload);
+    return std::unexpected(text::unknown_payload);
   }
   ipc::SegmentedBytes bytes;
   for (auto& [offset, chunk] : found->second.chunks) bytes.append(std::move(chunk));

@@ -17,15 +17,6 @@
 
 namespace shell::bridge {
 
-namespace upload_text {
-inline constexpr std::string_view too_large = "IPC payload is too large";
-inline constexpr std::string_view too_many = "too many IPC payloads in flight";
-inline constexpr std::string_view over_budget = "too many IPC payload bytes in flight";
-inline constexpr std::string_view bad_chunk = "IPC payload chunk does not fit its payload";
-inline constexpr std::string_view unknown = "IPC payload is unknown or incomplete";
-inline constexpr std::string_view unreadable = "IPC payload could not be read";
-}  // namespace upload_text
-
 // Fills the empty `into` with the bytes of one chunk; false when they could not be read. It may
 // stop once more than `limit` bytes came, as the chunk is too long for its payload then anyway.
 using ChunkReader = std::function<bool(ipc::Piece& into, std::size_t limit)>;

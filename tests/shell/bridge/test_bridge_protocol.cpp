@@ -6,6 +6,7 @@
 #include "bridge/ipc_message.h"
 #include "bridge/ipc_request.h"
 #include "bridge/page_json.h"
+#include "bridge/texts.h"
 #include "bridge/upload_assembler.h"
 
 namespace shell::bridge {
@@ -157,11 +158,11 @@ TEST(UploadAssembler, BrokenChunksDropTheUpload) {
     EXPECT_EQ(uploads.held_bytes(), 0u) << bad.what;
   }
   UploadAssembler uploads;
-  EXPECT_EQ(uploads.add(1, 0, UploadAssembler::max_payload + 1, bytes(1, 0), start).error(), upload_text::too_large);
+  EXPECT_EQ(uploads.add(1, 0, UploadAssembler::max_payload + 1, bytes(1, 0), start).error(), text::payload_too_large);
   for (std::uint64_t id = 0; id < UploadAssembler::max_open_uploads; ++id) {
     ASSERT_TRUE(uploads.add(id, 0, 2, bytes(1, 0), start));
   }
-  EXPECT_EQ(uploads.add(999, 0, 2, bytes(1, 0), start).error(), upload_text::too_many);
+  EXPECT_EQ(uploads.add(999, 0, 2, bytes(1, 0), start).error(), text::too_many_payloads);
 }
 
 TEST(UploadAssembler, HoldsWhatArrivedNotWhatWasClaimed) {
@@ -169,11 +170,12 @@ TEST(UploadAssembler, HoldsWhatArrivedNotWhatWasClaimed) {
   // A claimed gigabyte costs the bytes sent so far.
   ASSERT_TRUE(uploads.add(1, 0, UploadAssembler::max_held_bytes, bytes(16, 0), start));
   EXPECT_EQ(uploads.held_bytes(), 16u);
-  EXPECT_EQ(uploads.add(2, 0, UploadAssembler::max_held_bytes + 1, bytes(1, 0), start).error(), upload_text::too_large);
+  EXPECT_EQ(uploads.add(2, 0, UploadAssembler::max_held_bytes + 1, bytes(1, 0), start).error(),
+            text::payload_too_large);
 
   // The budget is shared by the view's unfinished uploads and checked before a chunk is read.
   EXPECT_TRUE(uploads.admit(3, 0, 100, UploadAssembler::max_held_bytes - 16, start));
-  EXPECT_EQ(uploads.admit(4, 0, 100, UploadAssembler::max_held_bytes - 15, start).error(), upload_text::over_budget);
+  EXPECT_EQ(uploads.admit(4, 0, 100, UploadAssembler::max_held_bytes - 15, start).error(), text::over_budget);
   EXPECT_EQ(uploads.open_uploads(), 2u) << "the refused upload is dropped, the others stay";
   uploads.clear();
   EXPECT_EQ(uploads.held_bytes(), 0u);
@@ -195,14 +197,15 @@ TEST(UploadAssembler, ReadsEachChunkIntoABufferOfItsOwn) {
   ASSERT_TRUE(uploads.add(1, 4, 10, fill(4, 4, 6), start));
   EXPECT_EQ(joined(uploads.take(1)), bytes(10, 0));
 
-  EXPECT_EQ(uploads.add(2, 0, 10, [](ipc::Piece&, std::size_t) { return false; }, start).error(), upload_text::unreadable);
+  EXPECT_EQ(uploads.add(2, 0, 10, [](ipc::Piece&, std::size_t) { return false; }, start).error(),
+            text::unreadable_payload);
   ASSERT_TRUE(uploads.add(3, 0, 10, fill(4, 0, 10), start));
-  EXPECT_EQ(uploads.add(3, 4, 10, fill(7, 4, 6), start).error(), upload_text::bad_chunk) << "longer than its room";
-  EXPECT_EQ(uploads.add(4, 0, 10, fill(0, 0, 10), start).error(), upload_text::bad_chunk) << "empty";
+  EXPECT_EQ(uploads.add(3, 4, 10, fill(7, 4, 6), start).error(), text::bad_chunk) << "longer than its room";
+  EXPECT_EQ(uploads.add(4, 0, 10, fill(0, 0, 10), start).error(), text::bad_chunk) << "empty";
   // However large the payload, one chunk is one message at most.
   constexpr std::uint64_t large = std::uint64_t{64} << 20;
   EXPECT_EQ(uploads.add(5, 0, large, fill(max_page_message_size + 1, 0, max_page_message_size), start).error(),
-            upload_text::bad_chunk);
+            text::bad_chunk);
   EXPECT_EQ(uploads.open_uploads(), 0u);
   EXPECT_EQ(uploads.held_bytes(), 0u);
 }

@@ -1,5 +1,6 @@
 // A call's answer reaches the page on the main thread, once, and a dropped reply still ends the call.
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <optional>
