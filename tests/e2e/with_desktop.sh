@@ -17,7 +17,7 @@ cleanup() {
   fi
   [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null
   wait 2>/dev/null
-  rm -rf "$workdir"
+  rm -rf "$workdir" || true
 }
 trap cleanup EXIT
 
