@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "fs_scope/runtime_scope.h"
@@ -39,6 +41,22 @@ Outcome flush_to_disk(const std::string& path) {
   return {};
 }
 
+// The replaced destination's blocks are freed when the last reference to it goes, which for a
+// large PDF takes longer than the rest of the commit. A reference held across the rename lets
+// that happen on a thread of its own, after the answer.
+int hold_replaced(const std::string& destination) {
+  return open(destination.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+}
+
+void release_in_background(int held) {
+  if (held < 0) return;
+  try {
+    std::thread([held] { close(held); }).detach();
+  } catch (const std::system_error&) {
+    close(held);
+  }
+}
+
 }  // namespace
 
 Outcome prepare_pdf_save_transaction(const shell::AppHandle& app, std::string destination_path,
@@ -61,9 +79,10 @@ Outcome commit_pdf_save_transaction(const shell::AppHandle& app, std::string des
     return std::unexpected(Rejection::transaction_not_authorized);
   }
   if (auto flushed = flush_to_disk(paths->temporary); !flushed) return flushed;
-  if (std::rename(paths->temporary.c_str(), paths->destination.c_str()) != 0) {
-    return std::unexpected(Rejection::completed_file_not_committable);
-  }
+  const int replaced = hold_replaced(paths->destination);
+  const bool renamed = std::rename(paths->temporary.c_str(), paths->destination.c_str()) == 0;
+  release_in_background(replaced);
+  if (!renamed) return std::unexpected(Rejection::completed_file_not_committable);
   return {};
 }
 

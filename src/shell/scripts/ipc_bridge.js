@@ -180,37 +180,57 @@
     return null;
   }
 
-  function sendChunks(bytes) {
-    const upload = nextUpload++;
-    const total = typedLength(bytes);
-    const buffer = typedBuffer(bytes);
-    const start = typedOffset(bytes);
-    let offset = 0;
-    return new PromiseNative((resolve, reject) => {
-      let running = 0;
-      let failed = false;
-      function pump() {
-        while (!failed && running < chunksInFlight && offset < total) {
-          const length = min(chunkSize, total - offset);
-          const chunk = new U8(buffer, start + offset, length);
-          const path = ".chunk/" + upload + "/" + offset + "/" + total;
-          offset += length;
-          running++;
-          promiseThen(
-            post(path, chunk, "application/octet-stream", 0),
-            () => {
-              running--;
-              if (offset < total) pump();
-              else if (running === 0) resolve(upload);
-            },
-            (error) => {
-              failed = true;
-              reject(error);
-            },
-          );
-        }
+  // The chunks of every upload share one line, oldest upload first, with `chunksInFlight` on the
+  // way at most. The engine takes one request at a time, so uploads sent side by side would each
+  // finish late; in line, the oldest call's bytes arrive first and its answer comes early, while
+  // the next chunk is always at hand.
+  let firstUpload = null;  // the oldest upload with chunks not yet sent
+  let lastUpload = null;
+  let chunksRunning = 0;
+
+  function pumpChunks() {
+    while (chunksRunning < chunksInFlight && firstUpload) {
+      const upload = firstUpload;
+      if (upload.failed || upload.offset === upload.total) {
+        firstUpload = upload.next;
+        if (!firstUpload) lastUpload = null;
+        continue;
       }
-      pump();
+      const length = min(chunkSize, upload.total - upload.offset);
+      const chunk = new U8(upload.buffer, upload.start + upload.offset, length);
+      const path = ".chunk/" + upload.id + "/" + upload.offset + "/" + upload.total;
+      upload.offset += length;
+      upload.running++;
+      chunksRunning++;
+      promiseThen(
+        post(path, chunk, "application/octet-stream", 0),
+        () => {
+          chunksRunning--;
+          upload.running--;
+          if (!upload.failed && upload.offset === upload.total && upload.running === 0) upload.resolve(upload.id);
+          pumpChunks();
+        },
+        (error) => {
+          chunksRunning--;
+          upload.running--;
+          if (!upload.failed) upload.reject(error);
+          upload.failed = true;
+          pumpChunks();
+        },
+      );
+    }
+  }
+
+  function sendChunks(bytes) {
+    return new PromiseNative((resolve, reject) => {
+      const upload = {
+        __proto__: null, next: null, id: nextUpload++, buffer: typedBuffer(bytes), start: typedOffset(bytes),
+        total: typedLength(bytes), offset: 0, running: 0, failed: false, resolve, reject,
+      };
+      if (lastUpload) lastUpload.next = upload;
+      else firstUpload = upload;
+      lastUpload = upload;
+      pumpChunks();
     });
   }
 

@@ -41,6 +41,28 @@ TEST_F(SaveTransaction, PageFlowWritesThenReplacesTheDestinationWhole) {
   EXPECT_EQ(scratch::read_file(destination), "version three");
 }
 
+// Commit holds on to the entry it replaces until after the rename: that hold must not open a FIFO
+// found there (it would wait for a writer) nor follow a link to what the link names.
+TEST_F(SaveTransaction, CommitReplacesAFifoOrALinkAtTheDestinationItself) {
+  const auto outside = root / "elsewhere.pdf";
+  scratch::write_file(outside, "not to be touched");
+  EXPECT_TRUE(scope().allow_file(outside));  // as the save dialog does for a picked link's target
+  for (const bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo ? "a FIFO" : "a link");
+    unlink(destination.c_str());
+    ASSERT_EQ(fifo ? mkfifo(destination.c_str(), 0644) : symlink(outside.c_str(), destination.c_str()), 0);
+    const auto t = temporary("over");
+    EXPECT_EQ(prepare(t), OK);
+    write_exclusively(t, "the new PDF");
+    EXPECT_EQ(commit(t), OK);
+    struct stat status {};
+    ASSERT_EQ(lstat(destination.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    EXPECT_EQ(scratch::read_file(destination), "the new PDF");
+    EXPECT_EQ(scratch::read_file(outside), "not to be touched");
+  }
+}
+
 TEST_F(SaveTransaction, ValidationAnswersBeforeAnyAuthorizationCheck) {
   const std::string sibling = root / "elsewhere";
   mkdir(sibling.c_str(), 0755);

@@ -5,6 +5,7 @@
 #include <limits.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -114,6 +115,18 @@ Done<void> write_all(int fd, const ipc::SegmentedBytes& bytes, const std::string
     ::sync_file_range(fd, end - static_cast<off_t>(written_total), static_cast<off_t>(written_total),
                       SYNC_FILE_RANGE_WRITE);
   }
+  return {};
+}
+
+Done<void> flush_behind(OpenFile& file, std::size_t written, const std::string& sent) {
+  file.unflushed += written;
+  if (file.unflushed < flush_behind_bytes) return {};
+  file.unflushed = 0;
+  int flushed;
+  do {
+    flushed = ::fdatasync(file.fd.get());
+  } while (flushed != 0 && errno == EINTR);
+  if (flushed != 0) return failed(text::cannot_write, sent, errno);
   return {};
 }
 

@@ -31,6 +31,7 @@ struct DirectoryEntry {
 struct OpenFile {
   FileDescriptor fd;
   bool writable = false;
+  std::size_t unflushed = 0;  // bytes written through this handle since its last flush
 };
 
 [[nodiscard]] Done<bool> path_exists(const CheckedPath& path);
@@ -40,6 +41,12 @@ struct OpenFile {
 // Writes every byte of every piece, in order, or fails; `sent` names the file in the sentence.
 // The write-back of what was written starts at once, so a later fsync finds little left to do.
 [[nodiscard]] Done<void> write_all(int fd, const ipc::SegmentedBytes& bytes, const std::string& sent);
+// Flushes the file to the device once a handle has written `flush_behind_bytes` since its last
+// flush, so the fsync that ends a large save waits for the last stretch only, not the whole file.
+// A failed flush fails the write that set it off: the system reports an error to the first flush
+// only, and a later fsync would pass.
+inline constexpr std::size_t flush_behind_bytes = 64 * 1024 * 1024;
+[[nodiscard]] Done<void> flush_behind(OpenFile& file, std::size_t written, const std::string& sent);
 [[nodiscard]] Done<std::vector<DirectoryEntry>> list_directory(const CheckedPath& path);
 [[nodiscard]] Done<std::vector<std::uint8_t>> read_whole_file(const CheckedPath& path);
 // The file opened read-only, with its size at opening, for the page's side to read it itself.

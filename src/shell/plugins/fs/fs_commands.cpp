@@ -171,6 +171,7 @@ void write_command(ipc::CommandCall& call, DiskQueue& disk) {
   if (!handle->file.writable) return answer(call, std::unexpected(std::string(text::handle_not_writable) + handle->path));
   disk.run([handle = std::move(handle), bytes = std::move(sent->bytes), reply = std::move(call.reply)]() mutable {
     auto written = write_all(handle->file.fd.get(), bytes, handle->path);
+    if (written) written = flush_behind(handle->file, bytes.size(), handle->path);
     if (!written) return reply.reject(Json(std::move(written.error())));
     reply.resolve(Json(bytes.size()));
   });
