@@ -13,7 +13,8 @@ processes and not counted) once the page has loaded and idled; round trips, payl
 rates are timed inside the page. Medians over the rounds are compared with the goals.
 
 save: 512 MiB from the page, through the bare upload pipeline or the product's whole save road
-(prepare, fs open createNew, write, close, commit). download: 256 MiB to the page, through each
+(prepare, fs open createNew, write, close, commit), three times on each side (the bare pipeline in
+three configurations), best kept. download: 256 MiB to the page, through each
 candidate mechanism of the bare program or the product's read_file, three times each in the same page
 (best kept); every download is checked word by word in the page. BARE_DOWNLOADS="<mechanism>,..." picks the bare mechanisms (names in
 bare_shell.cpp), BARE_CONFIGS the bare upload pipelines.

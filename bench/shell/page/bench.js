@@ -154,7 +154,8 @@
   async function productSaves(bytes) {
     const { dir } = await call('files', { size: 0 });
     const runs = [];
-    for (let i = 0; i < 2; i++) {
+    // Three saves, as many as the bare side has pipelines: each side keeps its best.
+    for (let i = 0; i < 3; i++) {
       const paths = { destinationPath: dir + '/saved.pdf', temporaryPath: dir + '/.saved.pdf.parchmint-bench-' + i + '.tmp' };
       const t = now();
       await product.invoke('prepare_pdf_save_transaction', paths);
