@@ -145,7 +145,7 @@ if memory:
     grown = (memory["afterKiB"] - memory["beforeKiB"]) / 1024
     print(f"memory: {memory['beforeKiB'] // 1024} MiB before eight 256 MiB uploads, "
           f"{memory['peakKiB'] // 1024} MiB while they ran, {memory['afterKiB'] // 1024} MiB after they were dropped")
-    if memory["peakKiB"] - memory["beforeKiB"] < 256 * 1024:
+    if memory["peakKiB"] - memory["beforeKiB"] < 128 * 1024:
         fail("the uploads never reached the host, so dropping them shows nothing")
     # The address sanitizer holds freed memory back on purpose, so only a plain build can show it returned.
     if grown > 20 and not os.environ.get("PARCHMINT_E2E_SANITIZED"):

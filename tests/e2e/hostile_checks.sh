@@ -77,8 +77,9 @@ checks() {
   wait_for drop || return
   wait_for secret || return
 
-  # Eight unfinished 256 MiB uploads, dropped by navigating away: the host's resident size
-  # returns to where it started.
+  # Eight 256 MiB uploads, dropped by navigating away once the host holds 192 MiB of them, before
+  # the first is whole: the host's resident size returns to where it started. The uploads travel
+  # one after another, at the sanitized build's pace too, hence the long wait.
   wait_for memory-ready || return
   sleep 2
   local before peak after
@@ -86,9 +87,9 @@ checks() {
   note memory-go 1
   wait_for uploads-started || return
   peak="$before"
-  for _ in $(seq 1 150); do
+  for _ in $(seq 1 600); do
     peak="$(status_kib VmRSS)"
-    ((peak - before >= 512 * 1024)) && break
+    ((peak - before >= 192 * 1024)) && break
     sleep 0.1
   done
   note memory-away 1
