@@ -25,6 +25,7 @@
 
 #include "fs_scope/runtime_scope.h"
 #include "pdf_save_transaction/commands.h"
+#include "pdf_save_transaction/held_folder.h"
 #include "pdf_save_transaction/recovery.h"
 #include "pdf_save_transaction/transaction_paths.h"
 
@@ -79,7 +80,8 @@ void recovery_scan(const fs::path& work) {
       touch(directory / name);
     }
     const auto start = Clock::now();
-    if (!recover_abandoned_transactions(*paths)) fail("the recovery scan failed");
+    const auto folder = hold_folder(*paths);
+    if (!folder || !recover_abandoned_transactions(*paths, folder->fd())) fail("the recovery scan failed");
     const double elapsed = seconds_since(start);
     rates.push_back((UNRELATED_ENTRIES + ABANDONED_REMOVAL_LIMIT) / elapsed);
   }

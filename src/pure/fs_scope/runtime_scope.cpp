@@ -33,8 +33,19 @@ bool RuntimeScope::is_allowed(std::string_view path) const {
   return allowed_.cover(*resolved) && !forbidden_.cover(*resolved);
 }
 
+bool RuntimeScope::allows_resolved(std::string_view resolved) const {
+  if (!is_nameable(resolved)) return false;
+  const std::lock_guard lock(mutex_);
+  return allowed_.cover(resolved) && !forbidden_.cover(resolved);
+}
+
 std::expected<void, ScopeError> RuntimeScope::allow_file(std::string_view path) {
-  return add_file(allowed_, path, ScopeChangeKind::allowed);
+  return add_file(allowed_, path, resolved_file_pattern(path), ScopeChangeKind::allowed);
+}
+
+std::expected<void, ScopeError> RuntimeScope::allow_resolved_file(std::string_view path, std::string_view resolved) {
+  if (!is_nameable(resolved)) return std::unexpected(ScopeError::pattern_not_buildable);
+  return add_file(allowed_, path, std::string(resolved), ScopeChangeKind::allowed);
 }
 
 std::expected<void, ScopeError> RuntimeScope::allow_directory(std::string_view path, bool recursive) {
@@ -42,7 +53,7 @@ std::expected<void, ScopeError> RuntimeScope::allow_directory(std::string_view p
 }
 
 std::expected<void, ScopeError> RuntimeScope::forbid_file(std::string_view path) {
-  return add_file(forbidden_, path, ScopeChangeKind::forbidden);
+  return add_file(forbidden_, path, resolved_file_pattern(path), ScopeChangeKind::forbidden);
 }
 
 std::expected<void, ScopeError> RuntimeScope::forbid_directory(std::string_view path, bool recursive) {
@@ -55,9 +66,8 @@ void RuntimeScope::listen(Listener listener) {
 }
 
 std::expected<void, ScopeError> RuntimeScope::add_file(Patterns& patterns, std::string_view path,
-                                                       ScopeChangeKind kind) {
+                                                       std::optional<std::string> resolved, ScopeChangeKind kind) {
   if (!is_nameable(path)) return std::unexpected(ScopeError::pattern_not_buildable);
-  auto resolved = resolved_file_pattern(path);
   std::unique_lock lock(mutex_);
   patterns.files.emplace(path);
   if (resolved) patterns.files.insert(std::move(*resolved));

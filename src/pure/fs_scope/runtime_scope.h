@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -37,9 +38,17 @@ class RuntimeScope {
   // its resolved form (see scope_paths.h): symbolic links and ".." never reach past an entry.
   [[nodiscard]] bool is_allowed(std::string_view path) const;
 
+  // The same test on a path that is resolved already: the real path the system holds for an open
+  // descriptor, which is the object a command is about to act on. Nothing is looked up again.
+  [[nodiscard]] bool allows_resolved(std::string_view resolved) const;
+
   // Adds the file as sent and, where its directory resolves, as that directory plus its name, so
   // the test holds before and after the file exists. The file's own last component is not followed.
   std::expected<void, ScopeError> allow_file(std::string_view path);
+
+  // Adds the file as sent and in the resolved form the caller read from an open directory, for a
+  // caller that must not let the directory be looked up again by its name.
+  std::expected<void, ScopeError> allow_resolved_file(std::string_view path, std::string_view resolved);
 
   // Adds the directory itself with its entries, and with everything below them when recursive.
   std::expected<void, ScopeError> allow_directory(std::string_view path, bool recursive);
@@ -58,7 +67,8 @@ class RuntimeScope {
     [[nodiscard]] bool cover(std::string_view resolved) const;
   };
 
-  std::expected<void, ScopeError> add_file(Patterns& patterns, std::string_view path, ScopeChangeKind kind);
+  std::expected<void, ScopeError> add_file(Patterns& patterns, std::string_view path,
+                                           std::optional<std::string> resolved, ScopeChangeKind kind);
   std::expected<void, ScopeError> add_directory(Patterns& patterns, std::string_view path, bool recursive,
                                                 ScopeChangeKind kind);
   void announce(ScopeChange change, std::unique_lock<std::mutex> lock);

@@ -18,17 +18,19 @@ struct DirectoryCloser {
 
 }  // namespace
 
-Outcome recover_abandoned_transactions(const TransactionPaths& paths) {
+Outcome recover_abandoned_transactions(const TransactionPaths& paths, int held_directory) {
   const auto failure = std::unexpected(Rejection::abandoned_transaction_unrecoverable);
-  const auto directory_path = parent_path(paths.destination);
   const auto destination_name = file_name(paths.destination);
   const auto temporary_name = file_name(paths.temporary);
-  if (!directory_path || !destination_name || !temporary_name) return failure;
+  if (!destination_name || !temporary_name) return failure;
 
-  const std::unique_ptr<DIR, DirectoryCloser> directory(opendir(directory_path->c_str()));
-  if (!directory) return failure;
-  // Removing through the listed directory's descriptor keeps every removal inside the directory
-  // that was listed, even if its path is swapped for a link during the scan.
+  const int listed = openat(held_directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listed < 0) return failure;
+  const std::unique_ptr<DIR, DirectoryCloser> directory(fdopendir(listed));
+  if (!directory) {
+    close(listed);
+    return failure;
+  }
   const int directory_fd = dirfd(directory.get());
   std::size_t removed = 0;
   for (;;) {

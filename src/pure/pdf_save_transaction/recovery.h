@@ -16,6 +16,9 @@ inline constexpr std::size_t ABANDONED_REMOVAL_LIMIT = 64;
 // temporary of the destination except the current temporary. Entries are not tested for their
 // type: a directory with such a name fails the scan, a symbolic link is removed itself. Removals
 // before a failure stand. The only failure is abandoned_transaction_unrecoverable.
-[[nodiscard]] Outcome recover_abandoned_transactions(const TransactionPaths& paths);
+//
+// `directory` is the destination's folder, held open by the caller, which tested it against the
+// scope: the scan lists and removes in that folder, whatever its path names meanwhile.
+[[nodiscard]] Outcome recover_abandoned_transactions(const TransactionPaths& paths, int directory);
 
 }  // namespace pdf_save_transaction

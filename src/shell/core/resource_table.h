@@ -39,6 +39,8 @@ class ResourceTable {
   void close_owned_by(std::string_view owner);
 
   [[nodiscard]] std::size_t size() const { return resources_.size(); }
+  // How many resources the web view of that label holds now.
+  [[nodiscard]] std::size_t count_owned_by(std::string_view owner) const;
 
  private:
   struct Entry {
@@ -46,6 +48,7 @@ class ResourceTable {
     std::string owner;
   };
   std::map<Id, Entry> resources_;
+  std::map<std::string, std::size_t, std::less<>> owned_;  // owner -> resources held
   Id next_ = 1;
 };
 

@@ -5,12 +5,14 @@
 
 namespace shell::fs {
 
-std::expected<CheckedPath, std::string> checked_path(const RuntimeScope& scope, std::string sent,
+std::expected<CheckedPath, std::string> checked_path(std::shared_ptr<const RuntimeScope> scope, std::string sent,
                                                      const std::optional<std::string>& base_directory) {
   std::string joined = base_directory && !sent.starts_with('/') ? *base_directory + "/" + sent : sent;
   auto resolved = resolved_scope_path(joined);
-  if (!resolved || !scope.is_allowed(*resolved)) return std::unexpected(std::string(text::forbidden_path) + sent);
-  return CheckedPath{std::move(sent), std::move(*resolved)};
+  if (!scope || !resolved || !scope->is_allowed(*resolved)) {
+    return std::unexpected(std::string(text::forbidden_path) + sent);
+  }
+  return CheckedPath{std::move(sent), std::move(*resolved), std::move(scope)};
 }
 
 }  // namespace shell::fs

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "context/assets/utf8.h"
+#include "fs_scope/scoped_open.h"
 #include "plugins/fs/fs_text.h"
 
 namespace shell::fs {
@@ -26,24 +27,30 @@ std::unexpected<std::string> failed(std::string_view prefix, const std::string& 
   return std::unexpected(failure(prefix, sent, error));
 }
 
-// O_NONBLOCK keeps a FIFO from stalling the open; on the regular file that must come out of it
-// the flag changes nothing.
-Done<FileDescriptor> open_regular(const CheckedPath& path, int flags, mode_t mode, std::string_view prefix) {
-  FileDescriptor fd(::open(path.resolved.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode));
-  if (fd.get() < 0) return failed(prefix, path.sent, errno);
-  struct stat status {};
-  if (fstat(fd.get(), &status) != 0) return failed(prefix, path.sent, errno);
-  if (!S_ISREG(status.st_mode)) return failed(prefix, path.sent, text::not_regular_file);
-  return fd;
+std::unexpected<std::string> refused(std::string_view prefix, const CheckedPath& path, const ScopedFailure& why) {
+  switch (why.kind) {
+    case ScopedFailure::Kind::outside_scope: return std::unexpected(std::string(text::forbidden_path) + path.sent);
+    case ScopedFailure::Kind::not_regular_file: return failed(prefix, path.sent, text::not_regular_file);
+    case ScopedFailure::Kind::system: break;
+  }
+  return failed(prefix, path.sent, why.error);
 }
 
-Done<void> make_one_directory(const std::string& directory, mode_t mode, bool existing_is_fine,
-                              const std::string& sent) {
-  if (::mkdir(directory.c_str(), mode) == 0) return {};
-  const int error = errno;
+// Only regular files, opened without waiting: a FIFO or a device planted under an allowed name
+// would otherwise stall the thread the page's calls run on.
+Done<FileDescriptor> open_regular(const CheckedPath& path, int flags, mode_t mode, std::string_view prefix) {
+  auto fd = open_in_scope(*path.scope, path.resolved, flags, mode);
+  if (!fd) return refused(prefix, path, fd.error());
+  return std::move(*fd);
+}
+
+// The size of a file that is to be read into memory, refused above the cap before any is taken.
+Done<std::uint64_t> readable_size(int fd, const CheckedPath& path) {
   struct stat status {};
-  if (error == EEXIST && existing_is_fine && stat(directory.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return {};
-  return failed(text::cannot_create_directory, sent, error);
+  if (fstat(fd, &status) != 0) return failed(text::cannot_read, path.sent, errno);
+  const auto size = static_cast<std::uint64_t>(status.st_size);
+  if (size > read_limit_bytes) return failed(text::cannot_read, path.sent, text::too_large);
+  return size;
 }
 
 }  // namespace
@@ -53,21 +60,15 @@ std::string failure(std::string_view prefix, const std::string& sent, int error)
 }
 
 Done<bool> path_exists(const CheckedPath& path) {
-  struct stat status {};
-  if (stat(path.resolved.c_str(), &status) == 0) return true;
-  if (errno == ENOENT || errno == ENOTDIR) return false;
-  return failed(text::cannot_inspect, path.sent, errno);
+  auto found = exists_in_scope(*path.scope, path.resolved);
+  if (!found) return refused(text::cannot_inspect, path, found.error());
+  return *found;
 }
 
 Done<void> make_directory(const CheckedPath& path, const MkdirOptions& options) {
-  if (!options.recursive) return make_one_directory(path.resolved, options.mode, false, path.sent);
-  // The resolved form is absolute with no "." or ".." left, so each prefix is one level deeper.
-  for (std::size_t slash = path.resolved.find('/', 1); slash != std::string::npos;
-       slash = path.resolved.find('/', slash + 1)) {
-    if (auto made = make_one_directory(path.resolved.substr(0, slash), options.mode, true, path.sent); !made)
-      return made;
-  }
-  return make_one_directory(path.resolved, options.mode, true, path.sent);
+  auto made = make_directory_in_scope(*path.scope, path.resolved, options.mode, options.recursive);
+  if (!made) return refused(text::cannot_create_directory, path, made.error());
+  return {};
 }
 
 Done<OpenFile> open_file(const CheckedPath& path, const OpenOptions& options) {
@@ -75,7 +76,7 @@ Done<OpenFile> open_file(const CheckedPath& path, const OpenOptions& options) {
   if (options.append) flags |= O_APPEND;
   if (options.truncate) flags |= O_TRUNC;
   if (options.create) flags |= O_CREAT;
-  if (options.create_new) flags |= O_CREAT | O_EXCL | O_NOFOLLOW;
+  if (options.create_new) flags |= O_CREAT | O_EXCL;
   auto fd = open_regular(path, flags, options.mode, text::cannot_open);
   if (!fd) return std::unexpected(fd.error());
   return OpenFile{std::move(*fd), options.write};
@@ -131,14 +132,11 @@ Done<void> flush_behind(OpenFile& file, std::size_t written, const std::string& 
 }
 
 Done<std::vector<DirectoryEntry>> list_directory(const CheckedPath& path) {
-  const int fd = ::open(path.resolved.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return failed(text::cannot_list, path.sent, errno);
-  const std::unique_ptr<DIR, int (*)(DIR*)> directory(fdopendir(fd), &closedir);
-  if (!directory) {
-    const int error = errno;
-    ::close(fd);
-    return failed(text::cannot_list, path.sent, error);
-  }
+  auto fd = open_in_scope(*path.scope, path.resolved, O_RDONLY | O_DIRECTORY);
+  if (!fd) return refused(text::cannot_list, path, fd.error());
+  const std::unique_ptr<DIR, int (*)(DIR*)> directory(fdopendir(fd->get()), &closedir);
+  if (!directory) return failed(text::cannot_list, path.sent, errno);
+  (void)fd->release();  // the directory stream closes it
   std::vector<DirectoryEntry> entries;
   for (;;) {
     errno = 0;
@@ -159,38 +157,36 @@ Done<std::vector<DirectoryEntry>> list_directory(const CheckedPath& path) {
   return entries;
 }
 
-Done<std::vector<std::uint8_t>> read_whole_file(const CheckedPath& path) {
+Done<ipc::FileBytes> open_for_reading(const CheckedPath& path) {
   auto fd = open_regular(path, O_RDONLY, 0, text::cannot_read);
   if (!fd) return std::unexpected(fd.error());
-  struct stat status {};
-  if (fstat(fd->get(), &status) != 0) return failed(text::cannot_read, path.sent, errno);
-  // The size is a hint: the file may grow or shrink while it is read.
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(status.st_size));
+  auto size = readable_size(fd->get(), path);
+  if (!size) return std::unexpected(size.error());
+  return ipc::FileBytes{std::move(*fd), *size};
+}
+
+Done<std::string> read_text(const CheckedPath& path) {
+  auto fd = open_regular(path, O_RDONLY, 0, text::cannot_read);
+  if (!fd) return std::unexpected(fd.error());
+  auto size = readable_size(fd->get(), path);
+  if (!size) return std::unexpected(size.error());
+  // Read in place, one byte past the size seen: a file that grew meanwhile still ends at the cap.
+  std::string content;
+  content.resize(static_cast<std::size_t>(*size) + 1);
   std::size_t filled = 0;
   for (;;) {
-    if (filled == bytes.size()) bytes.resize(bytes.size() + 64 * 1024);
-    const ssize_t got = ::read(fd->get(), bytes.data() + filled, bytes.size() - filled);
+    if (filled == content.size()) {
+      if (content.size() > read_limit_bytes) return failed(text::cannot_read, path.sent, text::too_large);
+      content.resize(std::min<std::size_t>(content.size() * 2, read_limit_bytes + 1));
+    }
+    const ssize_t got = ::read(fd->get(), content.data() + filled, content.size() - filled);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return failed(text::cannot_read, path.sent, errno);
     if (got == 0) break;
     filled += static_cast<std::size_t>(got);
   }
-  bytes.resize(filled);
-  return bytes;
-}
-
-Done<ipc::FileBytes> open_for_reading(const CheckedPath& path) {
-  auto fd = open_regular(path, O_RDONLY, 0, text::cannot_read);
-  if (!fd) return std::unexpected(fd.error());
-  struct stat status {};
-  if (fstat(fd->get(), &status) != 0) return failed(text::cannot_read, path.sent, errno);
-  return ipc::FileBytes{std::move(*fd), static_cast<std::uint64_t>(status.st_size)};
-}
-
-Done<std::string> read_text(const CheckedPath& path) {
-  auto bytes = read_whole_file(path);
-  if (!bytes) return std::unexpected(bytes.error());
-  std::string content(bytes->begin(), bytes->end());
+  content.resize(filled);
+  content.shrink_to_fit();
   if (!context::assets::is_valid_utf8(content)) return failed(text::cannot_read, path.sent, text::not_utf8);
   return content;
 }

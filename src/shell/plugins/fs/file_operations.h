@@ -1,6 +1,7 @@
 #pragma once
-// What the fs commands do on the disk, on paths the runtime scope allowed (checked_path.h).
-// Every failure is a sentence naming the path as the page sent it and the system's reason.
+// What the fs commands do on the disk, on paths the runtime scope allowed (checked_path.h), each
+// on the objects the scope allows at the moment it acts (fs_scope/scoped_open.h). Every failure
+// is a sentence naming the path as the page sent it and the system's reason.
 //
 // Files are opened without waiting and must be regular files: a FIFO or a device planted under an
 // allowed name would otherwise stall the thread the page's calls run on.
@@ -48,10 +49,13 @@ struct OpenFile {
 inline constexpr std::size_t flush_behind_bytes = 64 * 1024 * 1024;
 [[nodiscard]] Done<void> flush_behind(OpenFile& file, std::size_t written, const std::string& sent);
 [[nodiscard]] Done<std::vector<DirectoryEntry>> list_directory(const CheckedPath& path);
-[[nodiscard]] Done<std::vector<std::uint8_t>> read_whole_file(const CheckedPath& path);
+// What one read may bring into memory, the host's or the page's: as much as the page may upload
+// in one go, so whatever it can save it can read back.
+inline constexpr std::uint64_t read_limit_bytes = std::uint64_t{1} << 30;
 // The file opened read-only, with its size at opening, for the page's side to read it itself.
+// A file above the cap is refused from its size, before anything is read.
 [[nodiscard]] Done<ipc::FileBytes> open_for_reading(const CheckedPath& path);
-// Invalid UTF-8 is an error, never replaced.
+// Invalid UTF-8 is an error, never replaced. Read once, into the text that is answered.
 [[nodiscard]] Done<std::string> read_text(const CheckedPath& path);
 [[nodiscard]] Done<void> write_whole_file(const CheckedPath& path, const ipc::SegmentedBytes& bytes,
                                           const WriteFileOptions& options);

@@ -1,5 +1,8 @@
 #include "plugins/fs/fs_commands.h"
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -37,8 +40,7 @@ std::expected<PathCall, std::string> path_call(const AppHandle& app, const Json&
     if (!directory) return std::unexpected(directory.error());
     base = std::move(*directory);
   }
-  if (!app.fs_scope) return std::unexpected(std::string(text::forbidden_path) + *path);
-  auto checked = checked_path(*app.fs_scope, std::move(*path), base);
+  auto checked = checked_path(app.fs_scope, std::move(*path), base);
   if (!checked) return std::unexpected(checked.error());
   return PathCall{std::move(*checked), std::move(options)};
 }
@@ -61,6 +63,28 @@ void answer(ipc::CommandCall& call, Outcome outcome) {
 }
 
 core::ResourceTable* resources(const ipc::CommandCall& call) { return call.app.resources.get(); }
+
+// Handles and line readers one page may hold at once. Each holds a descriptor, and some stay free
+// below the process's limit, so that stores, the save transaction, the engine and the dialogs
+// can always open theirs whatever the page holds.
+constexpr std::size_t handles_per_page = 4096;
+constexpr rlim_t descriptors_in_reserve = 512;
+
+std::size_t handle_limit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return handles_per_page;
+  if (limit.rlim_cur <= descriptors_in_reserve) return 0;
+  return std::min<std::size_t>(handles_per_page, static_cast<std::size_t>(limit.rlim_cur - descriptors_in_reserve));
+}
+
+// The sentence that refuses one more handle, once the page holds as many as it may.
+std::expected<void, std::string> room_for_handle(const core::ResourceTable& table, std::string_view owner,
+                                                 const CheckedPath& path) {
+  static const std::size_t limit = handle_limit();
+  if (table.count_owned_by(owner) < limit) return {};
+  return std::unexpected(std::string(text::cannot_open) + path.sent + ": " + std::string(text::too_many_handles) +
+                         std::to_string(limit));
+}
 
 template <typename T>
 std::shared_ptr<T> resource(const ipc::CommandCall& call, const Json& args, std::string_view missing,
@@ -106,6 +130,7 @@ Outcome open_command(ipc::CommandCall& call, const PathCall& target, std::string
   if (!options) return std::unexpected(options.error());
   auto* table = resources(call);
   if (!table) return std::unexpected(std::string(text::no_resources));
+  if (auto room = room_for_handle(*table, owner, target.path); !room) return std::unexpected(room.error());
   auto opened = open_file(target.path, *options);
   if (!opened) return std::unexpected(opened.error());
   return Json(table->add(std::make_shared<FileHandleResource>(std::move(*opened), target.path.sent), std::string(owner)));
@@ -133,6 +158,7 @@ Outcome read_text_file_command(ipc::CommandCall&, const PathCall& target, std::s
 Outcome read_text_file_lines_command(ipc::CommandCall& call, const PathCall& target, std::string_view owner) {
   auto* table = resources(call);
   if (!table) return std::unexpected(std::string(text::no_resources));
+  if (auto room = room_for_handle(*table, owner, target.path); !room) return std::unexpected(room.error());
   auto reader = LineReader::open(target.path);
   if (!reader) return std::unexpected(reader.error());
   return Json(table->add(std::make_shared<LineReaderResource>(std::move(*reader)), std::string(owner)));

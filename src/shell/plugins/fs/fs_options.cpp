@@ -29,11 +29,11 @@ std::expected<void, std::string> read_flag(const Json& options, std::string_view
 std::expected<void, std::string> read_mode(const Json& options, mode_t& mode) {
   const Json* value = member(options, "mode");
   if (!value) return {};
-  if (value->is_number_unsigned() && value->get<std::uint64_t>() <= 07777) {
+  if (value->is_number_unsigned() && value->get<std::uint64_t>() <= 0777) {
     mode = static_cast<mode_t>(value->get<std::uint64_t>());
     return {};
   }
-  if (value->is_number_integer() && value->get<std::int64_t>() >= 0 && value->get<std::int64_t>() <= 07777) {
+  if (value->is_number_integer() && value->get<std::int64_t>() >= 0 && value->get<std::int64_t>() <= 0777) {
     mode = static_cast<mode_t>(value->get<std::int64_t>());
     return {};
   }

@@ -9,7 +9,7 @@ inline constexpr std::string_view forbidden_path = "forbidden path: ";
 inline constexpr std::string_view not_a_variable = "baseDir must be a base-directory variable such as \"$HOME\": ";
 inline constexpr std::string_view options_not_object = "options must be an object";
 inline constexpr std::string_view not_a_flag = " must be true or false";
-inline constexpr std::string_view mode_out_of_range = "mode must be a whole number from 0 to 4095 (0o7777)";
+inline constexpr std::string_view mode_out_of_range = "mode must be a whole number from 0 to 511 (0o777): permission bits only";
 inline constexpr std::string_view truncate_needs_write = "truncate needs write access without append";
 inline constexpr std::string_view create_needs_write = "create and createNew need write or append access";
 inline constexpr std::string_view bytes_missing = "this command needs a byte payload";
@@ -22,6 +22,11 @@ inline constexpr std::string_view cannot_create_directory = "Unable to create th
 inline constexpr std::string_view cannot_list = "Unable to list the directory ";
 inline constexpr std::string_view not_regular_file = "it is not a regular file";
 inline constexpr std::string_view not_utf8 = "it is not valid UTF-8 text";
+inline constexpr std::string_view too_large = "it is larger than the 1 GiB that one read may bring into memory";
+inline constexpr std::string_view line_too_long = "a line is longer than the 1 GiB that one read may bring into memory";
+
+inline constexpr std::string_view too_many_handles =
+    "the page holds as many file handles and line readers as it may at once: ";
 
 inline constexpr std::string_view no_resources = "file handles are not available before the resources module starts";
 inline constexpr std::string_view no_file_handle = "no open file handle has the id ";

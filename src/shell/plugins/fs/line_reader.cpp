@@ -1,5 +1,8 @@
 #include "plugins/fs/line_reader.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 
 #include "context/assets/utf8.h"
@@ -17,14 +20,19 @@ std::expected<LineReader, std::string> LineReader::open(const CheckedPath& path)
 std::expected<bool, std::string> LineReader::fill() {
   if (start_ > 0) {
     buffer_.erase(0, start_);
+    scanned_ -= start_;
     start_ = 0;
   }
-  char chunk[64 * 1024];
+  // A long line is read in pieces as large as what it holds already, so it costs no more than
+  // a few reads and copies of its own size.
+  const std::size_t piece = std::max(fill_piece, buffer_.size());
+  const std::size_t filled = buffer_.size();
+  buffer_.resize(filled + piece);
   for (;;) {
-    const ssize_t got = ::read(fd_.get(), chunk, sizeof chunk);
+    const ssize_t got = ::read(fd_.get(), buffer_.data() + filled, piece);
     if (got < 0 && errno == EINTR) continue;
+    buffer_.resize(filled + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
     if (got < 0) return std::unexpected(failure(text::cannot_read, sent_, errno));
-    buffer_.append(chunk, static_cast<std::size_t>(got));
     return got > 0;
   }
 }
@@ -33,8 +41,10 @@ std::expected<LineBatch, std::string> LineReader::next() {
   LineBatch batch;
   std::size_t bytes = 0;
   while (batch.lines.size() < batch_lines && bytes < batch_bytes) {
-    const auto newline = buffer_.find('\n', start_);
+    const auto newline = buffer_.find('\n', std::max(start_, scanned_));
     if (newline == std::string::npos && !end_of_file_) {
+      scanned_ = buffer_.size();
+      if (scanned_ - start_ > read_limit_bytes) return std::unexpected(fail(text::line_too_long));
       auto more = fill();
       if (!more) return std::unexpected(more.error());
       end_of_file_ = !*more;
@@ -45,15 +55,27 @@ std::expected<LineBatch, std::string> LineReader::next() {
       break;
     }
     const std::size_t end = newline == std::string::npos ? buffer_.size() : newline;
+    if (end - start_ > read_limit_bytes) return std::unexpected(fail(text::line_too_long));
     std::string line = buffer_.substr(start_, end - start_);
     start_ = newline == std::string::npos ? end : end + 1;
+    scanned_ = start_;
     if (line.ends_with('\r')) line.pop_back();
-    if (!context::assets::is_valid_utf8(line))
-      return std::unexpected(std::string(text::cannot_read) + sent_ + ": " + std::string(text::not_utf8));
+    if (!context::assets::is_valid_utf8(line)) return std::unexpected(fail(text::not_utf8));
     bytes += line.size();
     batch.lines.push_back(std::move(line));
   }
+  // What a long line made the buffer hold goes back once that line is out.
+  if (buffer_.capacity() > 4 * fill_piece && buffer_.size() - start_ < fill_piece) {
+    buffer_.erase(0, start_);
+    scanned_ -= start_;
+    start_ = 0;
+    buffer_.shrink_to_fit();
+  }
   return batch;
+}
+
+std::string LineReader::fail(std::string_view reason) const {
+  return std::string(text::cannot_read) + sent_ + ": " + std::string(reason);
 }
 
 }  // namespace shell::fs

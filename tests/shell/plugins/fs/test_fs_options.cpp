@@ -38,9 +38,10 @@ TEST(OpenOptions, AccessFollowsTheFlagsAndImpossibleMixesAreRefused) {
       {{{"create", true}}, "create and createNew need write or append access"},
       {{{"read", true}, {"createNew", true}}, "create and createNew need write or append access"},
       {{{"write", "yes"}}, "write must be true or false"},
-      {{{"write", true}, {"mode", 010000}}, "mode must be a whole number from 0 to 4095 (0o7777)"},
-      {{{"write", true}, {"mode", -1}}, "mode must be a whole number from 0 to 4095 (0o7777)"},
-      {{{"write", true}, {"mode", 0.5}}, "mode must be a whole number from 0 to 4095 (0o7777)"},
+      {{{"write", true}, {"mode", 04755}}, "mode must be a whole number from 0 to 511 (0o777): permission bits only"},
+      {{{"write", true}, {"mode", 01777}}, "mode must be a whole number from 0 to 511 (0o777): permission bits only"},
+      {{{"write", true}, {"mode", -1}}, "mode must be a whole number from 0 to 511 (0o777): permission bits only"},
+      {{{"write", true}, {"mode", 0.5}}, "mode must be a whole number from 0 to 511 (0o777): permission bits only"},
       {Json::array(), "options must be an object"},
   };
   for (const auto& [options, sentence] : refused) EXPECT_EQ(open_options(options).error(), sentence) << options;

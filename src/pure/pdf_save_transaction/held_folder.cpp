@@ -1,0 +1,41 @@
+#include "pdf_save_transaction/held_folder.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "fs_scope/runtime_scope.h"
+#include "fs_scope/scope_paths.h"
+#include "pdf_save_transaction/path_vocabulary.h"
+
+namespace pdf_save_transaction {
+
+std::optional<HeldFolder> hold_folder(const TransactionPaths& paths) {
+  const auto directory = parent_path(paths.destination);
+  const auto destination_name = file_name(paths.destination);
+  const auto temporary_name = file_name(paths.temporary);
+  if (!directory || !destination_name || !temporary_name) return std::nullopt;
+  auto held = shell::fs::hold_directory(*directory);
+  if (!held) return std::nullopt;
+  return HeldFolder{std::move(*held), std::string(*destination_name), std::string(*temporary_name)};
+}
+
+bool entry_allowed(const shell::AppHandle& app, const HeldFolder& folder, const std::string& name) {
+  if (!app.fs_scope || !app.fs_scope->allows_resolved(folder.directory.entry(name))) return false;
+  struct stat status {};
+  if (fstatat(folder.fd(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISLNK(status.st_mode)) {
+    return true;
+  }
+  char target[PATH_MAX];
+  const ssize_t length = readlinkat(folder.fd(), name.c_str(), target, sizeof target);
+  if (length <= 0 || static_cast<std::size_t>(length) == sizeof target) return false;
+  std::string text(target, static_cast<std::size_t>(length));
+  if (!text.starts_with('/')) text = folder.directory.entry(text);
+  const auto resolved = shell::fs::real_path(text);
+  if (!resolved) return fstatat(folder.fd(), name.c_str(), &status, 0) != 0;
+  return app.fs_scope->allows_resolved(*resolved);
+}
+
+}  // namespace pdf_save_transaction
