@@ -1,3 +1,4 @@
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,6 +19,10 @@ namespace app_lib {
 void run() { run(RunOverrides{}); }
 
 void run(RunOverrides overrides) {
+  // A large buffer (a long line, a big store) goes back to the system when it is freed. Left to
+  // itself the allocator raises this threshold after the first large free and keeps the next
+  // ones; below it, the save road's chunks keep being reused.
+  mallopt(M_MMAP_THRESHOLD, 8 << 20);
   shell::app::Builder builder;
   builder.plugin(shell::plugins::make_deep_link_plugin())
       .plugin(shell::plugins::make_fs_plugin())

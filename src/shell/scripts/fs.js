@@ -24,6 +24,10 @@
     }
   }
 
+  // Text comes as its bytes, which the host checked as UTF-8: no JSON copy of a large text on
+  // either side. A byte-order mark stays part of the text.
+  const decodeText = (bytes) => new TextDecoder("utf-8", { fatal: true, ignoreBOM: true }).decode(bytes);
+
   // Yields the file's lines; the reader closes itself at the end or when the loop is left.
   async function readTextFileLines(path, options = {}) {
     const rid = await invoke("plugin:fs|read_text_file_lines", { path, options });
@@ -42,10 +46,18 @@
       },
       async next() {
         while (index === lines.length && !done) {
-          const batch = await invoke("plugin:fs|read_text_file_lines_next", { rid });
-          lines = batch.lines;
+          let batch;
+          try {
+            batch = await invoke("plugin:fs|read_text_file_lines_next", { rid });
+          } catch (error) {
+            await finish().catch(() => {});
+            throw error;
+          }
+          // The first byte says whether this is the last batch; each line ends with "\n".
+          done = batch[0] === 1;
+          lines = decodeText(batch.subarray(1)).split("\n");
+          lines.pop();
           index = 0;
-          done = batch.done;
         }
         if (index < lines.length) return { value: lines[index++], done: false };
         await finish();
@@ -81,7 +93,7 @@
     FileHandle,
     open: async (path, options = {}) => new FileHandle(await invoke("plugin:fs|open", { path, options })),
     readFile: (path, options = {}) => invoke("plugin:fs|read_file", { path, options }),
-    readTextFile: (path, options = {}) => invoke("plugin:fs|read_text_file", { path, options }),
+    readTextFile: async (path, options = {}) => decodeText(await invoke("plugin:fs|read_text_file", { path, options })),
     readTextFileLines,
     writeFile,
     readDir: (path, options = {}) => invoke("plugin:fs|read_dir", { path, options }),

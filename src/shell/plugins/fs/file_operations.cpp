@@ -165,30 +165,26 @@ Done<ipc::FileBytes> open_for_reading(const CheckedPath& path) {
   return ipc::FileBytes{std::move(*fd), *size};
 }
 
-Done<std::string> read_text(const CheckedPath& path) {
-  auto fd = open_regular(path, O_RDONLY, 0, text::cannot_read);
-  if (!fd) return std::unexpected(fd.error());
-  auto size = readable_size(fd->get(), path);
-  if (!size) return std::unexpected(size.error());
-  // Read in place, one byte past the size seen: a file that grew meanwhile still ends at the cap.
-  std::string content;
-  content.resize(static_cast<std::size_t>(*size) + 1);
-  std::size_t filled = 0;
-  for (;;) {
-    if (filled == content.size()) {
-      if (content.size() > read_limit_bytes) return failed(text::cannot_read, path.sent, text::too_large);
-      content.resize(std::min<std::size_t>(content.size() * 2, read_limit_bytes + 1));
-    }
-    const ssize_t got = ::read(fd->get(), content.data() + filled, content.size() - filled);
+Done<ipc::FileBytes> open_text_for_reading(const CheckedPath& path) {
+  auto file = open_for_reading(path);
+  if (!file) return file;
+  std::vector<char> piece(1 << 20);
+  std::size_t carried = 0;  // the start of a character cut at the end of the last piece
+  for (std::uint64_t offset = 0; offset < file->size;) {
+    const std::size_t wanted = std::min<std::uint64_t>(piece.size() - carried, file->size - offset);
+    const ssize_t got = ::pread(file->fd.get(), piece.data() + carried, wanted, static_cast<off_t>(offset));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return failed(text::cannot_read, path.sent, errno);
-    if (got == 0) break;
-    filled += static_cast<std::size_t>(got);
+    if (got == 0) break;  // it shrank meanwhile: the page reads what is there
+    offset += static_cast<std::uint64_t>(got);
+    const std::string_view held(piece.data(), carried + static_cast<std::size_t>(got));
+    const std::size_t whole = context::assets::complete_utf8_prefix(held);
+    if (!context::assets::is_valid_utf8(held.substr(0, whole))) return failed(text::cannot_read, path.sent, text::not_utf8);
+    carried = held.size() - whole;
+    std::copy(held.begin() + static_cast<std::ptrdiff_t>(whole), held.end(), piece.begin());
   }
-  content.resize(filled);
-  content.shrink_to_fit();
-  if (!context::assets::is_valid_utf8(content)) return failed(text::cannot_read, path.sent, text::not_utf8);
-  return content;
+  if (carried > 0) return failed(text::cannot_read, path.sent, text::not_utf8);
+  return file;
 }
 
 Done<void> write_whole_file(const CheckedPath& path, const ipc::SegmentedBytes& bytes,

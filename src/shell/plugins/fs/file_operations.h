@@ -55,8 +55,9 @@ inline constexpr std::uint64_t read_limit_bytes = std::uint64_t{1} << 30;
 // The file opened read-only, with its size at opening, for the page's side to read it itself.
 // A file above the cap is refused from its size, before anything is read.
 [[nodiscard]] Done<ipc::FileBytes> open_for_reading(const CheckedPath& path);
-// Invalid UTF-8 is an error, never replaced. Read once, into the text that is answered.
-[[nodiscard]] Done<std::string> read_text(const CheckedPath& path);
+// The same for text: the file is read through once, without holding it, and invalid UTF-8 is an
+// error, never replaced.
+[[nodiscard]] Done<ipc::FileBytes> open_text_for_reading(const CheckedPath& path);
 [[nodiscard]] Done<void> write_whole_file(const CheckedPath& path, const ipc::SegmentedBytes& bytes,
                                           const WriteFileOptions& options);
 

@@ -149,12 +149,6 @@ Outcome read_dir_command(ipc::CommandCall&, const PathCall& target, std::string_
   return list;
 }
 
-Outcome read_text_file_command(ipc::CommandCall&, const PathCall& target, std::string_view) {
-  auto content = read_text(target.path);
-  if (!content) return std::unexpected(content.error());
-  return Json(std::move(*content));
-}
-
 Outcome read_text_file_lines_command(ipc::CommandCall& call, const PathCall& target, std::string_view owner) {
   auto* table = resources(call);
   if (!table) return std::unexpected(std::string(text::no_resources));
@@ -172,15 +166,28 @@ void read_text_file_lines_next_command(ipc::CommandCall& call, std::string_view)
   if (!reader) return answer(call, std::unexpected(error));
   auto batch = reader->reader.next();
   if (!batch) return answer(call, std::unexpected(batch.error()));
-  answer(call, Json{{"lines", std::move(batch->lines)}, {"done", batch->done}});
+  // Bytes, not JSON: one long line costs its own size once, not six times over.
+  std::size_t size = 1;
+  for (const auto& line : batch->lines) size += line.size() + 1;
+  ipc::Bytes bytes;
+  bytes.reserve(size);
+  bytes.push_back(batch->done ? 1 : 0);
+  for (const auto& line : batch->lines) {
+    bytes.insert(bytes.end(), line.begin(), line.end());
+    bytes.push_back('\n');
+  }
+  batch->lines = {};
+  call.reply.resolve(std::move(bytes));
 }
 
-void read_file_command(ipc::CommandCall& call, const BaseDirectoryResolver& resolve) {
+// The page's side reads the file itself, straight into its buffer; text is checked first.
+template <Done<ipc::FileBytes> (*open)(const CheckedPath&)>
+void read_command(ipc::CommandCall& call, const BaseDirectoryResolver& resolve) {
   auto args = core::argument_object(call.payload);
   if (!args) return answer(call, std::unexpected(args.error()));
   auto target = path_call(call.app, *args, resolve);
   if (!target) return answer(call, std::unexpected(target.error()));
-  auto file = open_for_reading(target->path);
+  auto file = open(target->path);
   if (!file) return answer(call, std::unexpected(file.error()));
   call.reply.resolve(std::move(*file));
 }
@@ -226,10 +233,12 @@ std::map<std::string, FsCommand, std::less<>> fs_commands(BaseDirectoryResolver 
   commands.emplace("mkdir", on_path(resolve, mkdir_command));
   commands.emplace("open", on_path(resolve, open_command));
   commands.emplace("read_dir", on_path(resolve, read_dir_command));
-  commands.emplace("read_text_file", on_path(resolve, read_text_file_command));
+  commands.emplace("read_text_file",
+                   [resolve](ipc::CommandCall& call, std::string_view) { read_command<open_text_for_reading>(call, resolve); });
   commands.emplace("read_text_file_lines", on_path(resolve, read_text_file_lines_command));
   commands.emplace("read_text_file_lines_next", read_text_file_lines_next_command);
-  commands.emplace("read_file", [resolve](ipc::CommandCall& call, std::string_view) { read_file_command(call, resolve); });
+  commands.emplace("read_file",
+                   [resolve](ipc::CommandCall& call, std::string_view) { read_command<open_for_reading>(call, resolve); });
   auto disk = std::make_shared<DiskQueue>();
   commands.emplace("write", [disk](ipc::CommandCall& call, std::string_view) { write_command(call, *disk); });
   commands.emplace("write_file",

@@ -12,9 +12,10 @@
 //   write bytes, beside {rid} -> the number of bytes written, always all of them
 //   read_dir {path, options} -> [{name, isDirectory, isFile, isSymlink}]
 //   read_file {path, options} -> bytes
-//   read_text_file {path, options} -> text
+//   read_text_file {path, options} -> bytes, checked to be UTF-8 text
 //   read_text_file_lines {path, options} -> rid
-//   read_text_file_lines_next {rid} -> {lines: [texts], done: boolean}
+//   read_text_file_lines_next {rid} -> bytes: 1 when no line follows these, else 0, then each
+//     line followed by "\n"
 //   write_file bytes, beside {path, options: {create, append, mode}} -> null
 
 #include <expected>

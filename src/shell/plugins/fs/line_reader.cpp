@@ -23,9 +23,8 @@ std::expected<bool, std::string> LineReader::fill() {
     scanned_ -= start_;
     start_ = 0;
   }
-  // A long line is read in pieces as large as what it holds already, so it costs no more than
-  // a few reads and copies of its own size.
-  const std::size_t piece = std::max(fill_piece, buffer_.size());
+  // Read in small pieces, so a reader left between batches holds little beyond its lines.
+  const std::size_t piece = fill_piece;
   const std::size_t filled = buffer_.size();
   buffer_.resize(filled + piece);
   for (;;) {
@@ -74,7 +73,11 @@ std::expected<LineBatch, std::string> LineReader::next() {
   return batch;
 }
 
-std::string LineReader::fail(std::string_view reason) const {
+// A reader that failed yields nothing more, so what it read goes at once.
+std::string LineReader::fail(std::string_view reason) {
+  buffer_ = {};
+  start_ = scanned_ = 0;
+  end_of_file_ = true;
   return std::string(text::cannot_read) + sent_ + ": " + std::string(reason);
 }
 

@@ -37,7 +37,7 @@ class LineReader {
 
   // Reads more into the buffer; false at the end of the file.
   std::expected<bool, std::string> fill();
-  [[nodiscard]] std::string fail(std::string_view reason) const;
+  [[nodiscard]] std::string fail(std::string_view reason);
 
   FileDescriptor fd_;
   std::string sent_;

@@ -36,3 +36,23 @@ TEST(Utf8, StrictValidationAndReplacement) {
 }
 
 }  // namespace
+
+// Text checked in pieces, cut anywhere, with what a cut leaves over carried to the next piece,
+// is valid exactly when it is valid whole.
+TEST(Utf8, CheckingInPiecesCutAnywhereAgreesWithCheckingWhole) {
+  const std::string texts[] = {"a\xc3\xa4\xe2\x82\xac\xf0\x9f\x98\x80z", "\xf0\x9f\x98", "ab\xc3", "\xe2\x82\xac\xe2",
+                               "\x80x", "x\xed\xa0\x80", "\xc3\xa4\xc3\xa4"};
+  for (const auto& text : texts) {
+    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+      std::string carried;
+      bool valid = true;
+      for (const std::string_view piece : {std::string_view(text).substr(0, cut), std::string_view(text).substr(cut)}) {
+        const std::string held = carried + std::string(piece);
+        const std::size_t whole = context::assets::complete_utf8_prefix(held);
+        valid = valid && context::assets::is_valid_utf8(std::string_view(held).substr(0, whole));
+        carried = held.substr(whole);
+      }
+      EXPECT_EQ(valid && carried.empty(), context::assets::is_valid_utf8(text)) << testing::PrintToString(text) << " cut at " << cut;
+    }
+  }
+}

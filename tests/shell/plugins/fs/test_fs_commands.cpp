@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "fs_fixture.h"
+#include "plugins/fs/file_operations.h"
 
 namespace shell::fs::testing {
 namespace {
@@ -169,11 +171,41 @@ TEST_F(FsCommands, AFifoInThePickIsRefusedWithoutWaitingForAWriter) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
 }
 
-TEST_F(FsCommands, TextMustBeUtf8) {
+// A batch of lines as the page's side decodes it: whether it is the last, then the lines.
+std::pair<std::vector<std::string>, bool> lines_of(const std::string& batch) {
+  std::vector<std::string> lines;
+  std::size_t start = 1;
+  for (auto end = batch.find('\n', start); end != std::string::npos; start = end + 1, end = batch.find('\n', start)) {
+    lines.push_back(batch.substr(start, end - start));
+  }
+  return {lines, !batch.empty() && batch[0] == 1};
+}
+
+TEST_F(FsCommands, TextMustBeUtf8AndComesAsItsBytes) {
   file("picked/good.txt", "gr\xc3\xbc\xc3\x9f dich\n");
   file("picked/bad.txt", "fine\n\xff\xfe broken\n");
-  EXPECT_EQ(*call("read_text_file", path("good.txt")), "gr\xc3\xbc\xc3\x9f dich\n");
-  EXPECT_EQ(outcome(call("read_text_file", path("bad.txt"))), "Unable to read " + at("picked/bad.txt") + ": it is not valid UTF-8 text");
+  // Checked in pieces of 1 MiB: a character across the cut is whole, one cut short at the end is not.
+  const std::string across = std::string((1 << 20) - 1, 'a') + "\xe2\x82\xac";
+  file("picked/across.txt", across);
+  file("picked/cut.txt", across.substr(0, across.size() - 1));
+  EXPECT_EQ(bytes_of(call("read_text_file", path("good.txt"))), "gr\xc3\xbc\xc3\x9f dich\n");
+  EXPECT_EQ(bytes_of(call("read_text_file", path("across.txt"))), across);
+  for (const char* bad : {"bad.txt", "cut.txt"}) {
+    EXPECT_EQ(outcome(call("read_text_file", path(bad))),
+              "Unable to read " + at("picked/" + std::string(bad)) + ": it is not valid UTF-8 text");
+  }
+}
+
+TEST_F(FsCommands, AReadIsRefusedFromTheFileSizeBeforeAnyMemoryIsTaken) {
+  file("picked/sparse.bin");
+  ASSERT_EQ(truncate(at("picked/sparse.bin").c_str(), std::int64_t{100} << 30), 0);  // 100 GiB, no blocks
+  const std::string refused = "Unable to read " + at("picked/sparse.bin") + ": it is larger than the 1 GiB that one read may bring into memory";
+  EXPECT_EQ(outcome(call("read_file", path("sparse.bin"))), refused);
+  EXPECT_EQ(outcome(call("read_text_file", path("sparse.bin"))), refused);
+  ASSERT_EQ(truncate(at("picked/sparse.bin").c_str(), read_limit_bytes), 0);
+  auto at_cap = raw_answer("read_file", ipc::Payload(path("sparse.bin")));
+  ASSERT_TRUE(at_cap && *at_cap && std::holds_alternative<ipc::FileBytes>(**at_cap)) << "the cap itself is allowed";
+  EXPECT_EQ(std::get<ipc::FileBytes>(**at_cap).size, read_limit_bytes);
 }
 
 TEST_F(FsCommands, LinesComeInBatchesThenAnEnd) {
@@ -187,15 +219,16 @@ TEST_F(FsCommands, LinesComeInBatchesThenAnEnd) {
   for (bool done = false; !done; ++batches) {
     auto batch = call("read_text_file_lines_next", {{"rid", rid}});
     ASSERT_TRUE(batch) << batch.error();
-    for (const auto& line : batch->at("lines")) lines.push_back(line.get<std::string>());
-    done = batch->at("done").get<bool>();
+    auto [some, last] = lines_of(bytes_of(batch));
+    lines.insert(lines.end(), some.begin(), some.end());
+    done = last;
     ASSERT_LT(batches, 10);
   }
   ASSERT_EQ(lines.size(), 2501u);
   EXPECT_EQ(lines[1], "line 1") << "\\r\\n ends a line too";
   EXPECT_EQ(lines.back(), "last without newline");
   EXPECT_GE(batches, 3);
-  EXPECT_EQ(*call("read_text_file_lines_next", {{"rid", rid}}), (Json{{"lines", Json::array()}, {"done", true}}));
+  EXPECT_EQ(bytes_of(call("read_text_file_lines_next", {{"rid", rid}})), "\x01") << "after the end: empty and done";
   EXPECT_TRUE(app.resources->close(rid));
   EXPECT_EQ(outcome(call("read_text_file_lines_next", {{"rid", rid}})), "no open line reader has the id " + std::to_string(rid));
 
@@ -203,6 +236,40 @@ TEST_F(FsCommands, LinesComeInBatchesThenAnEnd) {
   auto bad = call("read_text_file_lines", path("bad.txt"))->get<std::uint32_t>();
   EXPECT_EQ(outcome(call("read_text_file_lines_next", {{"rid", bad}})),
             "Unable to read " + at("picked/bad.txt") + ": it is not valid UTF-8 text");
+}
+
+TEST_F(FsCommands, ALongLineIsYieldedWholeAndItsBufferGoesAfterwards) {
+  const std::string long_line((8 << 20) + 5, 'n');
+  file("picked/long.txt", "short\n" + long_line + "\nafter");
+  auto rid = call("read_text_file_lines", path("long.txt"))->get<std::uint32_t>();
+  auto [lines, done] = lines_of(bytes_of(call("read_text_file_lines_next", {{"rid", rid}})));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1].size(), long_line.size());
+  std::tie(lines, done) = lines_of(bytes_of(call("read_text_file_lines_next", {{"rid", rid}})));
+  EXPECT_EQ(lines, std::vector<std::string>{"after"});
+  EXPECT_TRUE(done);
+}
+
+TEST_F(FsCommands, HandlesAndReadersOfOnePageAreCappedAndAClosedOneMakesRoom) {
+  file("picked/f");
+  std::vector<std::uint32_t> held;
+  std::string refusal;
+  for (int i = 0; i < 10000 && refusal.empty(); ++i) {
+    auto rid = i % 2 ? call("open", path("f")) : call("read_text_file_lines", path("f"));
+    if (rid) held.push_back(rid->get<std::uint32_t>());
+    else refusal = rid.error().get<std::string>();
+  }
+  const std::string prefix =
+      "Unable to open " + at("picked/f") + ": the page holds as many file handles and line readers as it may at once: ";
+  ASSERT_TRUE(refusal.starts_with(prefix)) << refusal;
+  EXPECT_EQ(std::to_string(held.size()), refusal.substr(prefix.size()));
+  EXPECT_LE(held.size(), 4096u);
+  EXPECT_EQ(outcome(call("open", path("f"), "second")), "ok") << "another page has room of its own";
+  const int spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  EXPECT_GE(spare, 0) << "descriptors stay in reserve for the rest of the host";
+  ::close(spare);
+  EXPECT_TRUE(app.resources->close(held.back()));
+  EXPECT_EQ(outcome(call("open", path("f"))), "ok");
 }
 
 TEST_F(FsCommands, DirectoriesAreMadeAndListedWithTheirEntryKinds) {
