@@ -63,6 +63,41 @@ TEST_F(SaveTransaction, CommitReplacesAFifoOrALinkAtTheDestinationItself) {
   }
 }
 
+// A picked destination that is a link to nothing yet: the save replaces the link itself.
+TEST_F(SaveTransaction, ADanglingLinkPickedAsDestinationIsSavedOver) {
+  const auto nowhere = root / "not-there.pdf";
+  ASSERT_EQ(symlink(nowhere.c_str(), destination.c_str()), 0);
+  const auto t = temporary("dangling");
+  EXPECT_EQ(prepare(t), OK);
+  write_exclusively(t, "saved");
+  EXPECT_EQ(commit(t), OK);
+  EXPECT_EQ(scratch::read_file(destination), "saved");
+  EXPECT_FALSE(scratch::exists(nowhere)) << "nothing is written through the link";
+}
+
+TEST_F(SaveTransaction, TheReplacedFilesPermissionsSurviveTheSave) {
+  for (const mode_t mode : {0600, 0640, 0755}) {
+    SCOPED_TRACE(mode);
+    scratch::write_file(destination, "old");
+    ASSERT_EQ(chmod(destination.c_str(), mode), 0);
+    const auto t = temporary("mode");
+    EXPECT_EQ(prepare(t), OK);
+    write_exclusively(t, "new");  // created 0644, as the page's exclusive create leaves it
+    EXPECT_EQ(commit(t), OK);
+    struct stat status {};
+    ASSERT_EQ(stat(destination.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, mode);
+  }
+  unlink(destination.c_str());
+  const auto fresh = temporary("fresh");
+  EXPECT_EQ(prepare(fresh), OK);
+  write_exclusively(fresh, "new");
+  EXPECT_EQ(commit(fresh), OK);
+  struct stat status {};
+  ASSERT_EQ(stat(destination.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0644u) << "a new destination keeps the temporary's mode";
+}
+
 TEST_F(SaveTransaction, ValidationAnswersBeforeAnyAuthorizationCheck) {
   const std::string sibling = root / "elsewhere";
   mkdir(sibling.c_str(), 0755);
