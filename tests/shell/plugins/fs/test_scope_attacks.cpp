@@ -114,6 +114,15 @@ TEST_F(ScopeAttacks, WhatWasPickedStaysReachable) {
   EXPECT_EQ(content("chosen-new.pdf"), "saved");
   EXPECT_EQ(outcome(call("mkdir", Json{{"path", "docs/new"}, {"options", {{"baseDir", "$HOME"}}}})), "ok");
   EXPECT_TRUE(std::filesystem::is_directory(at("home/docs/new")));
+
+  // Links that stay inside the pick are followed, at the check and again where the file is opened.
+  link("picked/to-b", at("picked/sub/b.txt"));
+  link("picked/to-sub", "sub");
+  EXPECT_EQ(bytes_of(call("read_text_file", Json{{"path", at("picked/to-b")}})), "picked too");
+  EXPECT_EQ(bytes_of(call("read_file", Json{{"path", at("picked/to-sub/b.txt")}})), "picked too");
+  EXPECT_EQ(outcome(call_with_bytes("write_file", Json{{"path", at("picked/to-sub/c.txt")}}, "via link")), "ok");
+  EXPECT_EQ(content("picked/sub/c.txt"), "via link");
+  EXPECT_EQ(*call("exists", Json{{"path", at("picked/to-b")}}), true);
 }
 
 }  // namespace
