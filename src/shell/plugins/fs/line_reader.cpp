@@ -24,11 +24,10 @@ std::expected<bool, std::string> LineReader::fill() {
     start_ = 0;
   }
   // Read in small pieces, so a reader left between batches holds little beyond its lines.
-  const std::size_t piece = fill_piece;
   const std::size_t filled = buffer_.size();
-  buffer_.resize(filled + piece);
+  buffer_.resize(filled + fill_piece);
   for (;;) {
-    const ssize_t got = ::read(fd_.get(), buffer_.data() + filled, piece);
+    const ssize_t got = ::read(fd_.get(), buffer_.data() + filled, fill_piece);
     if (got < 0 && errno == EINTR) continue;
     buffer_.resize(filled + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
     if (got < 0) return std::unexpected(failure(text::cannot_read, sent_, errno));
