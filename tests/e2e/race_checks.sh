@@ -40,34 +40,12 @@ peak() { awk '/^VmHWM/ {print $2}' "/proc/$pid/status"; }
 note_before() { sleep 1; before="$(rss)"; echo 5 >"/proc/$pid/clear_refs"; }
 note_after() { sleep 1; echo "{\"phase\":\"$1\",\"what\":\"$2\",\"before\":$before,\"peak\":$(peak),\"after\":$(rss)}" >>"$PARCHMINT_E2E_REPORT"; }
 
-drop_arena() {
-  "$drag_source" "$arena" &
-  local source_pid=$!
-  local source target
-  source="$(xdotool search --sync --onlyvisible --name '^drag source$' | head -n1)"
-  target="$(main_window)"
-  xdotool windowmove --sync "$target" 0 0
-  xdotool windowmove --sync "$source" 1500 100
-  sleep 0.5
-  xdotool mousemove --sync 1600 200 mousedown 1
-  sleep 0.2
-  for x in 1595 1590 1580 1540 1400 1200 1000 800 600 450; do
-    xdotool mousemove --sync "$x" 300
-    sleep 0.05
-  done
-  sleep 0.5
-  xdotool mouseup 1
-  sleep 0.5
-  kill "$source_pid"
-  wait "$source_pid" 2>/dev/null || true
-}
-
 : >"$PARCHMINT_E2E_REPORT"
 "$program" 2>>"$work/stderr" &
 pid=$!
 main_window >/dev/null
 for _ in 1 2 3; do
-  drop_arena
+  drop_onto_main "$drag_source" "$arena"
   wait_until 150 reported dropped && break
 done
 reported dropped || fail "the page never saw the dropped folder"
