@@ -72,8 +72,12 @@ touch "$arena/go-handles"
 wait_until 1200 reported closed || fail "the page never flooded the handles"
 echo "{\"phase\":\"modes\",\"setuid\":\"$(stat -c %a "$arena/setuid" 2>/dev/null)\",\"sticky\":\"$(stat -c %a "$arena/sticky" 2>/dev/null)\"}" >>"$PARCHMINT_E2E_REPORT"
 
-xdotool windowactivate --sync "$(main_window)" key --clearmodifiers alt+F4 || true
-wait_until 300 bash -c "! kill -0 $pid 2>/dev/null" || { fail "the program still runs after the window was closed"; kill "$pid"; }
+# A key press on a loaded desktop can get lost: close again until the program has ended.
+for _ in 1 2 3 4 5; do
+  xdotool windowactivate --sync "$(main_window)" key --clearmodifiers alt+F4 2>/dev/null || true
+  wait_until 60 bash -c "! kill -0 $pid 2>/dev/null" && break
+done
+kill -0 "$pid" 2>/dev/null && { fail "the program still runs after the window was closed"; kill "$pid"; }
 exit_status=0
 wait "$pid" || exit_status=$?
 pid=""
