@@ -74,7 +74,8 @@ echo "{\"phase\":\"modes\",\"setuid\":\"$(stat -c %a "$arena/setuid" 2>/dev/null
 
 # A key press on a loaded desktop can get lost: close again until the program has ended.
 for _ in 1 2 3 4 5; do
-  xdotool windowactivate --sync "$(main_window)" key --clearmodifiers alt+F4 2>/dev/null || true
+  window="$(xdotool search --onlyvisible --name "^Parchmint$" 2>/dev/null | head -n1)"
+  [[ -n "$window" ]] && { xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4 2>/dev/null || true; }
   wait_until 60 bash -c "! kill -0 $pid 2>/dev/null" && break
 done
 kill -0 "$pid" 2>/dev/null && { fail "the program still runs after the window was closed"; kill "$pid"; }
