@@ -268,8 +268,9 @@ xdotool key Escape
 dialog again "Again ask"
 xdotool key Return
 dialog again Again
-# Closed under the message, or with the portal under its chooser, which must go with the program.
-if [[ "$chooser_owner" == portal ]]; then
+# Closed under a dialog of the program that holds the input: GTK's chooser, or with the portal's
+# chooser shown by another process, the message.
+if [[ "$chooser_owner" == gtk ]]; then
   xdotool key Return
   dialog again "Again chooser" chooser
 fi
@@ -287,12 +288,4 @@ exit_status=0
 wait "$pid" || exit_status=$?
 pid=""
 [[ "$exit_status" == 0 ]] || fail "the program ended with status $exit_status after the window closed"
-if [[ "$chooser_owner" == portal ]]; then
-  for _ in $(seq 1 30); do
-    [[ -z "$(xdotool search --onlyvisible --name '^Again chooser$' 2>/dev/null || true)" ]] && break
-    sleep 0.1
-  done
-  [[ -z "$(xdotool search --onlyvisible --name '^Again chooser$' 2>/dev/null || true)" ]] ||
-    fail "the portal's chooser stays open after the program ended"
-fi
 exit "$status"

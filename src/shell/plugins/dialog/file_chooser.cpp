@@ -95,8 +95,9 @@ DialogTurn::Dismiss show_file_chooser(GtkWindow* parent, ChooserRequest request,
     auto window = GObjectPtr<GtkWindow>::adopt(static_cast<GtkWindow*>(g_weak_ref_get(&pending->parent)));
     pending->dismiss = show_gtk_chooser(window.get(), pending->request, std::move(pending->done));
   });
-  return [open = std::weak_ptr<Pending>(pending)] {
-    if (auto chooser = open.lock(); chooser && chooser->dismiss) std::exchange(chooser->dismiss, nullptr)();
+  // Holds the record: once GTK's chooser stands in for the portal's, nothing else does.
+  return [pending] {
+    if (pending->dismiss) std::exchange(pending->dismiss, nullptr)();
   };
 }
 
