@@ -107,7 +107,8 @@ app::Command message_command(dialog::MessageStyle style) {
     auto request = dialog::message_request(*args, style);
     if (!request) return call.reply.reject(request.error());
     GtkWindow* parent = context.runtime.window(parent_label);
-    dialog::enter_line(parent, std::make_unique<MessageTurn>(parent, std::move(*request), style, std::move(call.reply)));
+    dialog::enter_line(parent,
+                       std::make_unique<MessageTurn>(parent, std::move(*request), style, std::move(call.reply)));
   };
 }
 

@@ -170,7 +170,8 @@ TEST_F(OpenPath, RevealTakesOnlyAnAbsolutePathToAnItemThatExists) {
            {"etc/hostname", "Unable to reveal a path that is not absolute: etc/hostname"},
            {"./etc", "Unable to reveal a path that is not absolute: ./etc"},
            {"", "Unable to reveal a path that is not absolute: "},
-           {r + "/home/docs/missing.pdf", "Unable to reveal a path that does not exist: " + r + "/home/docs/missing.pdf"},
+           {r + "/home/docs/missing.pdf",
+            "Unable to reveal a path that does not exist: " + r + "/home/docs/missing.pdf"},
            {r + "/home/docs/a.pdf" + std::string("\0/x", 3),
             "Unable to reveal a path that does not exist: " + r + "/home/docs/a.pdf" + std::string("\0/x", 3)},
        }) {
