@@ -80,6 +80,10 @@ refused = reports.get("refused", {})
 expect("an unknown message kind", refused.get("badKind"), {"err": 'kind must be "info", "warning" or "error"'})
 expect("filters that are not a list", refused.get("badFilters"), {"err": "filters must be a list of {name, extensions}"})
 
+# Forty asked at once: the first shown, eight waiting behind it in the order asked, the rest refused.
+TOO_MANY = {"err": "another dialog is open over the window and too many wait behind it"}
+expect("forty dialogs asked at once", reports.get("flood", {}).get("answers"), [{"ok": None}] * 9 + [TOO_MANY] * 31)
+
 dropped = reports.get("dropped", {})
 expect("the page hears of a drop from another program", dropped.get("payload"),
        {"paths": [f"{work}/docs/dropped.pdf", f"{work}/save/dropped-link.pdf"]})

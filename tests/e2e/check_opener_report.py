@@ -24,7 +24,8 @@ else:
     for case in ["https", "mailto", "tel"]:
         expect(f"open_url {case}", url[case], {"ok": None})
     for case, sent in [("file", "file:///etc/hostname"), ("ftp", "ftp://example.org/file"),
-                       ("program", "https://example.org/program")]:
+                       ("program", "https://example.org/program"), ("nul", "https://example.org/cut\0/elsewhere"),
+                       ("lineFeed", "https://example.org/a\nb")]:
         expect(f"open_url {case}", url[case], {"err": "Not allowed to open url " + sent})
     path = calls["path"]
     expect("open_path below home", path["home"], {"ok": None})
@@ -36,6 +37,7 @@ else:
     expect("reveal without a file manager on the bus", calls["reveal"]["file"], {"ok": None})
     expect("reveal of a missing file", calls["reveal"]["missing"],
            {"err": f"Unable to reveal a path that does not exist: {home}/docs/missing.pdf"})
+    expect("reveal of a relative path", calls["reveal"]["relative"], {"err": "Unable to reveal a path that is not absolute: etc"})
     expect("deep-link get_current", calls["deepLink"], {"ok": ["parchmint://e2e/start"]})
     assets = calls["assets"]
     page_length = os.path.getsize(f"{fixture}/index.html")

@@ -5,7 +5,8 @@
 # button. The page reads what it opened and saves it through the save road; files are dragged in
 # from another program, and the page must hear of the drop. Then the page's reports and the saved
 # files are checked. The program is killed in a half-written save; after a restart, a save to the
-# same place removes the leftover. Last the window is closed, and status 0 is expected.
+# same place removes the leftover. Forty dialogs asked at once must stand over the window one at a
+# time. Last the window is closed while the page keeps asking for dialogs, and status 0 is expected.
 # The choosers must belong to the program itself (gtk) or to the desktop portal's backend (portal),
 # and a chooser takes no answer forged by another peer on the bus.
 set -euo pipefail
@@ -180,6 +181,32 @@ xdotool key Return
 dialog confirm-cancel "Confirm cancel"
 xdotool key Escape
 
+# Forty dialogs asked at once, a chooser among them: each is answered as it comes up, and never
+# does more than one of them stand over the window.
+flood_windows() {
+  { xdotool search --onlyvisible --name '^Flood$' 2>/dev/null || true
+    xdotool search --onlyvisible --name '^Flood chooser$' 2>/dev/null || true; } | sort -u
+}
+wait_report '"waiting":"flood"'
+flood_answered=0
+for _ in $(seq 1 300); do
+  grep -qF '"phase":"flood"' "$PARCHMINT_E2E_REPORT" && break
+  kill -0 "$pid" 2>/dev/null || fail "the program ended during the flood of dialogs"
+  mapfile -t shown < <(flood_windows)
+  (( ${#shown[@]} <= 1 )) || fail "${#shown[@]} dialogs of the flood stand over the window at once"
+  if (( ${#shown[@]} == 1 )); then
+    title="$(xdotool getwindowname "${shown[0]}" 2>/dev/null || true)"
+    timeout 10 xdotool windowactivate --sync "${shown[0]}" 2>/dev/null || true
+    for _ in $(seq 1 50); do [[ "$(xdotool getactivewindow 2>/dev/null)" == "${shown[0]}" ]] && break; sleep 0.1; done
+    sleep 0.3
+    if [[ "$title" == "Flood chooser" ]]; then xdotool key Escape; else xdotool key Return; fi
+    for _ in $(seq 1 100); do flood_windows | grep -qx "${shown[0]}" || break; sleep 0.1; done
+    flood_answered=$((flood_answered + 1))
+  fi
+  sleep 0.2
+done
+echo "the flood: $flood_answered dialogs answered one after another"
+
 wait_report '"waiting":"drop"'
 "$drag_source" "$work/docs/dropped.pdf" "$work/save/dropped-link.pdf" 2>>"$work/stderr" &
 source_pid=$!
@@ -231,10 +258,32 @@ python3 "$here/check_dialog_report.py" "$PARCHMINT_E2E_REPORT" "$work" restarted
 printf '%%PDF-1.7 after the crash\n' | cmp - "$work/save/crash.pdf" || fail "the save after the kill differs from what the page wrote"
 [[ -z "$(leftovers)" ]] || fail "temporaries left after the save that followed the kill: $(leftovers)"
 
-xdotool windowactivate --sync "$main_window" key --clearmodifiers alt+F4 || true
+# The page asks for a message, a chooser and a question, each again once answered: they take
+# turns over the window.
+wait_report '"waiting":"again"'
+dialog again Again
+xdotool key Return
+dialog again "Again chooser" chooser
+xdotool key Escape
+dialog again "Again ask"
+xdotool key Return
+dialog again Again
+# Closed under a dialog of the program that holds the input: GTK's chooser, or with the portal's
+# chooser shown by another process, the message.
+if [[ "$chooser_owner" == gtk ]]; then
+  xdotool key Return
+  dialog again "Again chooser" chooser
+fi
+# Alt+F4 on the window itself, with the focus put there past the window manager, which would hand
+# it to the dialog.
+xdotool windowfocus --sync "$main_window"
+sleep 0.2
+closed_at=$(date +%s%N)
+xdotool key --clearmodifiers alt+F4
 ended() { ! kill -0 "$pid" 2>/dev/null; }
-for _ in $(seq 1 300); do ended && break; sleep 0.1; done
-ended || fail "the program still runs after the window was closed"
+for _ in $(seq 1 50); do ended && break; sleep 0.1; done
+ended || fail "the program still runs 5 s after its window was closed under a dialog"
+echo "the program ended $(( ($(date +%s%N) - closed_at) / 1000000 )) ms after its window was closed under a dialog"
 exit_status=0
 wait "$pid" || exit_status=$?
 pid=""

@@ -1,5 +1,3 @@
-#include <sys/stat.h>
-
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,7 +10,6 @@
 #include "context/application_context.h"
 #include "core/arguments.h"
 #include "core/base_directories.h"
-#include "fs_scope/scope_paths.h"
 #include "gobject_ptr.h"
 #include "plugins/builtin/builtin_plugins.h"
 #include "plugins/opener/open_decision.h"
@@ -21,11 +18,6 @@
 namespace shell::plugins {
 
 namespace {
-
-namespace text {
-inline constexpr std::string_view not_opened = "Unable to open with the desktop's default application: ";
-inline constexpr std::string_view not_revealed = "Unable to reveal a path that does not exist: ";
-}  // namespace text
 
 constexpr const char* file_manager_name = "org.freedesktop.FileManager1";
 constexpr const char* file_manager_path = "/org/freedesktop/FileManager1";
@@ -41,7 +33,7 @@ void launched(GObject*, GAsyncResult* result, gpointer data) {
   GError* raw = nullptr;
   bool ok = g_app_info_launch_default_for_uri_finish(result, &raw);
   GErrorPtr error(raw);
-  if (!ok) return launch->reply.reject(std::string(text::not_opened) + launch->target);
+  if (!ok) return launch->reply.reject(std::string(opener::text::not_opened) + launch->target);
   launch->reply.resolve(nullptr);
 }
 
@@ -106,12 +98,6 @@ core::Parsed<OpenArguments> open_arguments(const ipc::Payload& payload, std::str
   return OpenArguments{std::move(*target), std::move(*program)};
 }
 
-// The item itself, a dangling link included.
-bool names_an_item(const std::string& path) {
-  struct stat status {};
-  return lstat(path.c_str(), &status) == 0;
-}
-
 class OpenerPlugin final : public app::Plugin {
  public:
   explicit OpenerPlugin(bool intercept_link_clicks) : app::Plugin("opener"), intercept_(intercept_link_clicks) {
@@ -137,8 +123,8 @@ class OpenerPlugin final : public app::Plugin {
       auto args = core::argument_object(call.payload);
       auto path = args ? core::text_argument(*args, "path") : std::unexpected(args.error());
       if (!path) return call.reply.reject(path.error());
-      auto item = fs::resolved_file_pattern(*path);
-      if (!item || !names_an_item(*item)) return call.reply.reject(std::string(text::not_revealed) + *path);
+      auto item = opener::revealed_item(*path);
+      if (!item) return call.reply.reject(item.error());
       auto* reveal = new Reveal{std::make_unique<Launch>(std::move(call.reply), *path), std::move(*item)};
       g_bus_get(G_BUS_TYPE_SESSION, nullptr, bus_ready, reveal);
     });

@@ -27,6 +27,9 @@ inline constexpr std::string_view bad_extension =
 inline constexpr std::string_view bad_default_path = "defaultPath must be a path without NUL bytes";
 inline constexpr std::string_view unknown_kind = "kind must be \"info\", \"warning\" or \"error\"";
 inline constexpr std::string_view picked_not_utf8 = "the picked path is not valid UTF-8";
+inline constexpr std::string_view too_many_dialogs =
+    "another dialog is open over the window and too many wait behind it";
+inline constexpr std::string_view window_closed = "the window of the dialog is closed";
 inline constexpr std::string_view default_ok = "Ok";
 inline constexpr std::string_view default_cancel = "Cancel";
 inline constexpr std::string_view default_yes = "Yes";

@@ -13,7 +13,17 @@ namespace {
 struct GtkChooser {
   GObjectPtr<GtkFileChooserNative> native;
   PickedHandler done;
+  std::shared_ptr<GtkChooser> self;  // the record lives while the chooser is open
 };
+
+void answer(GtkChooser& chooser, Picked picked) {
+  if (!chooser.done) return;
+  auto done = std::exchange(chooser.done, nullptr);
+  g_signal_handlers_disconnect_by_data(chooser.native.get(), &chooser);
+  // The chooser may still be emitting its signal: the record goes once the loop is idle again.
+  post_to_main_loop([record = std::move(chooser.self)] {});
+  done(std::move(picked));
+}
 
 GtkFileChooserAction gtk_action(ChooserAction action) {
   switch (action) {
@@ -33,15 +43,11 @@ Picked chosen_files(GtkFileChooser* chooser) {
 }
 
 void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
-  auto* chooser = static_cast<GtkChooser*>(data);
-  Picked picked = response == GTK_RESPONSE_ACCEPT ? chosen_files(GTK_FILE_CHOOSER(dialog)) : std::nullopt;
-  auto done = std::move(chooser->done);
-  // The chooser is still emitting its signal: it goes once the loop is idle again.
-  post_to_main_loop([chooser] { delete chooser; });
-  done(std::move(picked));
+  answer(*static_cast<GtkChooser*>(data),
+         response == GTK_RESPONSE_ACCEPT ? chosen_files(GTK_FILE_CHOOSER(dialog)) : std::nullopt);
 }
 
-void show_gtk_chooser(GtkWindow* parent, const ChooserRequest& request, PickedHandler done) {
+DialogTurn::Dismiss show_gtk_chooser(GtkWindow* parent, const ChooserRequest& request, PickedHandler done) {
   auto native = GObjectPtr<GtkFileChooserNative>::adopt(
       gtk_file_chooser_native_new(request.title.c_str(), parent, gtk_action(request.action), nullptr, nullptr));
   auto* chooser = GTK_FILE_CHOOSER(native.get());
@@ -57,30 +63,42 @@ void show_gtk_chooser(GtkWindow* parent, const ChooserRequest& request, PickedHa
   }
   if (request.folder) gtk_file_chooser_set_current_folder(chooser, request.folder->c_str());
   if (request.name) gtk_file_chooser_set_current_name(chooser, request.name->c_str());
-  auto* watch = new GtkChooser{native, std::move(done)};
-  g_signal_connect(native.get(), "response", G_CALLBACK(on_response), watch);
+  auto record = std::make_shared<GtkChooser>(GtkChooser{native, std::move(done), nullptr});
+  record->self = record;
+  g_signal_connect(native.get(), "response", G_CALLBACK(on_response), record.get());
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(native.get()));
+  return [open = std::weak_ptr<GtkChooser>(record)] {
+    auto chooser = open.lock();
+    if (!chooser || !chooser->done) return;
+    gtk_native_dialog_hide(GTK_NATIVE_DIALOG(chooser->native.get()));
+    answer(*chooser, std::nullopt);
+  };
 }
 
 }  // namespace
 
-void show_file_chooser(GtkWindow* parent, ChooserRequest request, PickedHandler done) {
+DialogTurn::Dismiss show_file_chooser(GtkWindow* parent, ChooserRequest request, PickedHandler done) {
   // The parent may close while the portal is asked: the fallback then opens without one.
   struct Pending {
     GWeakRef parent;
     ChooserRequest request;
     PickedHandler done;
+    DialogTurn::Dismiss dismiss;  // of the chooser that is open now, the portal's or GTK's
     ~Pending() { g_weak_ref_clear(&parent); }
   };
   auto pending = std::make_shared<Pending>();
   g_weak_ref_init(&pending->parent, parent);
   pending->request = std::move(request);
   pending->done = std::move(done);
-  show_portal_chooser(parent, pending->request, [pending](std::optional<Picked> answer) {
+  pending->dismiss = show_portal_chooser(parent, pending->request, [pending](std::optional<Picked> answer) {
     if (answer) return pending->done(std::move(*answer));
     auto window = GObjectPtr<GtkWindow>::adopt(static_cast<GtkWindow*>(g_weak_ref_get(&pending->parent)));
-    show_gtk_chooser(window.get(), pending->request, std::move(pending->done));
+    pending->dismiss = show_gtk_chooser(window.get(), pending->request, std::move(pending->done));
   });
+  // Holds the record: once GTK's chooser stands in for the portal's, nothing else does.
+  return [pending] {
+    if (pending->dismiss) std::exchange(pending->dismiss, nullptr)();
+  };
 }
 
 }  // namespace shell::dialog

@@ -10,6 +10,7 @@
 #include <gtk/gtk.h>
 
 #include "plugins/dialog/dialog_requests.h"
+#include "plugins/dialog/modal_line.h"
 
 namespace shell::dialog {
 
@@ -18,7 +19,7 @@ using Picked = std::optional<std::vector<std::string>>;
 using PickedHandler = std::move_only_function<void(Picked)>;
 
 // Through the desktop portal where one answers on the session bus, GTK's own chooser otherwise.
-// `parent` may be null. `done` runs exactly once, on the main thread.
-void show_file_chooser(GtkWindow* parent, ChooserRequest request, PickedHandler done);
+// `parent` may be null. `done` runs exactly once, on the main thread; a dismissal answers none.
+[[nodiscard]] DialogTurn::Dismiss show_file_chooser(GtkWindow* parent, ChooserRequest request, PickedHandler done);
 
 }  // namespace shell::dialog

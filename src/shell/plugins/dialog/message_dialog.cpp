@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "gobject_ptr.h"
+
 namespace shell::dialog {
 namespace {
 
@@ -26,7 +28,8 @@ void on_response(GtkDialog* dialog, gint response, gpointer data) {
 
 }  // namespace
 
-void show_message_dialog(GtkWindow* parent, const MessageRequest& request, std::move_only_function<void(bool)> done) {
+DialogTurn::Dismiss show_message_dialog(GtkWindow* parent, const MessageRequest& request,
+                                        std::move_only_function<void(bool)> done) {
   GtkWidget* dialog = gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
                                              message_type(request.kind), GTK_BUTTONS_NONE, "%s", request.message.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), request.title.c_str());
@@ -38,6 +41,9 @@ void show_message_dialog(GtkWindow* parent, const MessageRequest& request, std::
   g_signal_connect_data(dialog, "response", G_CALLBACK(on_response), new MessageWatch{std::move(done)},
                         [](gpointer data, GClosure*) { delete static_cast<MessageWatch*>(data); }, GConnectFlags{});
   gtk_widget_show(dialog);
+  return [shown = GWeakPtr<GtkWidget>(dialog)] {
+    if (auto widget = shown.get()) gtk_dialog_response(GTK_DIALOG(widget.get()), GTK_RESPONSE_DELETE_EVENT);
+  };
 }
 
 }  // namespace shell::dialog

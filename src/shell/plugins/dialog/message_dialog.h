@@ -6,11 +6,13 @@
 #include <gtk/gtk.h>
 
 #include "plugins/dialog/dialog_requests.h"
+#include "plugins/dialog/modal_line.h"
 
 namespace shell::dialog {
 
-// `done` gets true for the OK button and false for cancel, Escape or the close button; it runs
-// at most once, on the main thread (never when the window goes away with the dialog).
-void show_message_dialog(GtkWindow* parent, const MessageRequest& request, std::move_only_function<void(bool)> done);
+// `done` gets true for the OK button and false for cancel, Escape, the close button or a
+// dismissal; it runs at most once, on the main thread.
+[[nodiscard]] DialogTurn::Dismiss show_message_dialog(GtkWindow* parent, const MessageRequest& request,
+                                                      std::move_only_function<void(bool)> done);
 
 }  // namespace shell::dialog

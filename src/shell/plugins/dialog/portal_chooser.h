@@ -8,6 +8,7 @@
 
 #include "plugins/dialog/dialog_requests.h"
 #include "plugins/dialog/file_chooser.h"
+#include "plugins/dialog/modal_line.h"
 
 namespace shell::dialog {
 
@@ -15,6 +16,8 @@ namespace shell::dialog {
 // call (none runs, or it lacks the file chooser), so the caller can show a chooser of its own.
 using PortalHandler = std::move_only_function<void(std::optional<Picked>)>;
 
-void show_portal_chooser(GtkWindow* parent, const ChooserRequest& request, PortalHandler done);
+// A dismissal closes the portal's request, so its chooser goes away too, and answers "cancelled".
+[[nodiscard]] DialogTurn::Dismiss show_portal_chooser(GtkWindow* parent, const ChooserRequest& request,
+                                                      PortalHandler done);
 
 }  // namespace shell::dialog

@@ -1,5 +1,7 @@
 #include "plugins/opener/open_decision.h"
 
+#include <sys/stat.h>
+
 #include "ascii/ascii_case.h"
 #include "fs_scope/scope_paths.h"
 #include "glob/pattern.h"
@@ -69,12 +71,23 @@ std::vector<std::string> expanded_all(const std::vector<std::string>& patterns, 
   return out;
 }
 
+// C0 controls and DEL as bytes, C1 controls as their two UTF-8 bytes (U+0080 to U+009F).
+bool holds_control_character(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x20 || byte == 0x7f) return true;
+    if (byte == 0xc2 && i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xe0) == 0x80) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::expected<std::string, std::string> allowed_url(std::string_view url, const std::optional<std::string>& program,
                                                     const CallScopes& scopes) {
   auto matches = [url](const glob::Pattern& pattern) { return pattern.matches(url); };
-  bool allowed = !program && any_matches(patterns_of(scopes.command_allow, scopes.plugin_allow, "url"), matches) &&
+  bool allowed = !program && !holds_control_character(url) &&
+                 any_matches(patterns_of(scopes.command_allow, scopes.plugin_allow, "url"), matches) &&
                  !any_matches(patterns_of(scopes.command_deny, scopes.plugin_deny, "url"), matches);
   if (!allowed) return std::unexpected(std::string(text::url_not_allowed) + std::string(url));
   return std::string(url);
@@ -91,6 +104,17 @@ std::expected<std::string, std::string> allowed_path(std::string_view path, cons
   auto deny = expanded_all(patterns_of(scopes.command_deny, scopes.plugin_deny, "path"), directory_of);
   if (!any_matches(allow, matches) || any_matches(deny, matches)) return refused;
   return *resolved;
+}
+
+std::expected<std::string, std::string> revealed_item(std::string_view path) {
+  if (!path.starts_with('/')) return std::unexpected(std::string(text::reveal_not_absolute) + std::string(path));
+  auto missing = std::unexpected(std::string(text::reveal_missing) + std::string(path));
+  // A NUL byte would cut the name short at the system call; no file has such a name.
+  if (!fs::is_nameable(path)) return missing;
+  auto item = fs::resolved_file_pattern(path);
+  struct stat status {};
+  if (!item || lstat(item->c_str(), &status) != 0) return missing;
+  return std::move(*item);
 }
 
 }  // namespace shell::opener

@@ -26,10 +26,11 @@ const std::vector<Json> open_path_scope =
 TEST(OpenUrl, TheWholeUrlMustMatchADefaultPatternAndNoProgramBeNamed) {
   CallScopes scopes{none, none, default_urls, none};
   struct Case {
-    const char* url;
+    std::string url;
     bool allowed;
   };
-  for (const Case& c : std::initializer_list<Case>{
+  using namespace std::string_literals;
+  for (const Case& c : std::vector<Case>{
            {"https://example.org/a?b=c#d", true},
            {"http://example.org", true},
            {"mailto:someone@example.org", true},
@@ -41,11 +42,25 @@ TEST(OpenUrl, TheWholeUrlMustMatchADefaultPatternAndNoProgramBeNamed) {
            {"HTTPS://example.org", false},
            {"https:/example.org", false},
            {"", false},
+           // A control character anywhere: a NUL would cut the launched URL short, a line break or
+           // an escape would reach the handler inside its argument.
+           {"https://example.org/a\0/../evil"s, false},
+           {"https://example.org/a\nb", false},
+           {"https://example.org/a\rb", false},
+           {"https://example.org/a\tb", false},
+           {"mailto:a@example.org\x1b[2J", false},
+           {"https://example.org/\x7f", false},
+           {"https://example.org/\xc2\x9b", false},   // U+009B, a C1 control
+           {"https://example.org/\xc2\xa0", true},    // U+00A0 is no control
+           {"https://example.org/caf\xc3\xa9", true},
+           {"https://example.org/a%0Ab%00", true},  // percent-encoded, the handler gets the text as is
        }) {
     auto answer = allowed_url(c.url, std::nullopt, scopes);
     EXPECT_EQ(answer.has_value(), c.allowed) << c.url;
-    if (!answer) {
-      EXPECT_EQ(answer.error(), std::string("Not allowed to open url ") + c.url);
+    if (answer) {
+      EXPECT_EQ(*answer, c.url);
+    } else {
+      EXPECT_EQ(answer.error(), "Not allowed to open url " + c.url);
     }
   }
   EXPECT_EQ(allowed_url("https://example.org", std::string("firefox"), scopes).error(),
@@ -136,6 +151,33 @@ TEST_F(OpenPath, ADirectoryWithWildcardCharactersStandsOnlyForItself) {
   std::string r = root_.string();
   EXPECT_TRUE(decide(r + "/we[ir]d*home/in.txt", "we[ir]d*home"));
   EXPECT_FALSE(decide(r + "/home/docs/a.pdf", "we[ir]d*home"));
+}
+
+TEST_F(OpenPath, RevealTakesOnlyAnAbsolutePathToAnItemThatExists) {
+  std::string r = root_.string();
+  stdfs::create_symlink(r + "/nowhere", r + "/home/dangling");
+  struct Case {
+    std::string path;
+    std::string answer;  // the item, or the sentence
+  };
+  for (const Case& c : std::vector<Case>{
+           {r + "/home/docs/a.pdf", r + "/home/docs/a.pdf"},
+           {r + "/home/docs/../docs/a.pdf", r + "/home/docs/a.pdf"},
+           {r + "/home/link-out/secret.pdf", r + "/outside/secret.pdf"},  // its directory resolved
+           {r + "/outside/link-in.pdf", r + "/outside/link-in.pdf"},      // its own name not followed
+           {r + "/home/dangling", r + "/home/dangling"},
+           {"etc", "Unable to reveal a path that is not absolute: etc"},
+           {"etc/hostname", "Unable to reveal a path that is not absolute: etc/hostname"},
+           {"./etc", "Unable to reveal a path that is not absolute: ./etc"},
+           {"", "Unable to reveal a path that is not absolute: "},
+           {r + "/home/docs/missing.pdf",
+            "Unable to reveal a path that does not exist: " + r + "/home/docs/missing.pdf"},
+           {r + "/home/docs/a.pdf" + std::string("\0/x", 3),
+            "Unable to reveal a path that does not exist: " + r + "/home/docs/a.pdf" + std::string("\0/x", 3)},
+       }) {
+    auto answer = revealed_item(c.path);
+    EXPECT_EQ(answer ? *answer : answer.error(), c.answer) << c.path;
+  }
 }
 
 }  // namespace
