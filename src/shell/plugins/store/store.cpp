@@ -67,7 +67,8 @@ Store::Store(StoreLocation location, StoreOptions options, Entries defaults, Ent
 
 Store::~Store() {
   stop_timer();
-  queue(has_unsaved_changes(), nullptr);
+  if (has_unsaved_changes()) queue_write(nullptr);
+  let_go();
 }
 
 const Json* Store::get(std::string_view key) const {
@@ -128,7 +129,7 @@ std::expected<void, std::string> Store::reload() {
 void Store::save(Written written) {
   stop_timer();
   unsaved_ = false;
-  queue(true, std::move(written));
+  queue_write(std::move(written));
 }
 
 void Store::save_if_changed() {
@@ -146,24 +147,41 @@ Entries& Store::own_entries() {
   return *entries_;
 }
 
-// The job holds the entries of this moment; it writes them if asked and lets them go on the disk
-// thread, so that freeing a large store never holds up the main loop either.
-void Store::queue(bool write, Written written) {
-  disk_->run([location = location_, entries = std::shared_ptr<const Entries>(entries_), size = size_,
-              writing = write ? writing_ : nullptr, failed = failed_, written = std::move(written)]() mutable {
-    std::expected<void, std::string> result;
-    if (writing) {
-      result = write_store_file(location, file_text(*entries, size));
-      failed->store(!result);
+// The job takes the newest entries when it starts and lets them go on the disk thread, so that
+// freeing a large store never holds up the main loop either.
+void Store::queue_write(Written written) {
+  {
+    std::lock_guard lock(next_->mutex);
+    next_->entries = entries_;
+    next_->size = size_;
+    if (written) next_->waiting.push_back(std::move(written));
+    if (std::exchange(next_->queued, true)) return;
+  }
+  disk_->run([location = location_, next = next_, writing = writing_, failed = failed_]() mutable {
+    std::shared_ptr<const Entries> entries;
+    std::size_t size = 0;
+    std::vector<Written> waiting;
+    {
+      std::lock_guard lock(next->mutex);
+      entries = std::move(next->entries);
+      size = next->size;
+      waiting = std::move(next->waiting);
+      next->queued = false;
     }
+    auto result = write_store_file(location, file_text(*entries, size));
+    failed->store(!result);
     writing.reset();
     entries.reset();
     if (size >= trimmed_from) malloc_trim(0);
-    if (written) {
-      written(std::move(result));
-    } else if (!result) {
-      g_warning("%s", result.error().c_str());
-    }
+    if (waiting.empty() && !result) g_warning("%s", result.error().c_str());
+    for (auto& written : waiting) written(result);
+  });
+}
+
+void Store::let_go() {
+  disk_->run([entries = std::shared_ptr<const Entries>(std::move(entries_)), size = size_]() mutable {
+    entries.reset();
+    if (size >= trimmed_from) malloc_trim(0);
   });
 }
 

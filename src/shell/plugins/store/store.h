@@ -2,9 +2,9 @@
 // One key-value store: its values in memory, the defaults it was loaded with, and its file below
 // the data directory. Changes are written on `save`, after the autosave pause once the changes
 // stop (a timer on the main loop, restarted by every change), and when the store goes. Writing,
-// the JSON text included, runs on the disk queue, never on the main loop; the values of the moment
-// go with it, and the store copies its map of entries (never the values) only when it changes
-// while a write still holds them. Each change counts what it adds to the file, so a change that
+// the JSON text included, runs on the disk queue, never on the main loop; the write takes the
+// values of the last save made before it starts, and the store copies its map of entries (never
+// the values) only when it changes while a write still holds them. Each change counts what it adds to the file, so a change that
 // would make the file larger than `largest_store` is refused before it is made.
 
 #include <atomic>
@@ -12,9 +12,11 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -59,7 +61,8 @@ class Store {
   // Reads the file again (over the defaults), after the writes in flight; on failure the values
   // stay as they were.
   std::expected<void, std::string> reload();
-  // Queues a write of the values as they are now; `written`, if given, hears how it went.
+  // Queues a write of the values as they are now; `written`, if given, hears how it went. Saves
+  // made while this store's write waits for the disk join it: it writes the newest values.
   void save(Written written = nullptr);
   // Queues a write only when something changed since the last write or read, or the last write failed.
   void save_if_changed();
@@ -70,8 +73,18 @@ class Store {
  private:
   Store(StoreLocation location, StoreOptions options, Entries defaults, Entries values, std::size_t size,
         std::shared_ptr<fs::DiskQueue> disk);
+  // The next write of this store, as it takes shape until the disk thread starts it.
+  struct NextWrite {
+    std::mutex mutex;
+    std::shared_ptr<const Entries> entries;
+    std::size_t size = 0;
+    std::vector<Written> waiting;
+    bool queued = false;
+  };
+
   Entries& own_entries();
-  void queue(bool write, Written written);
+  void queue_write(Written written);
+  void let_go();
   void changed();
   void stop_timer();
   static int on_timer(void* self);
@@ -85,6 +98,7 @@ class Store {
   std::shared_ptr<fs::DiskQueue> disk_;
   std::shared_ptr<std::atomic<bool>> failed_ = std::make_shared<std::atomic<bool>>(false);
   std::shared_ptr<const int> writing_ = std::make_shared<const int>(0);
+  std::shared_ptr<NextWrite> next_ = std::make_shared<NextWrite>();
   bool unsaved_ = false;
   unsigned timer_ = 0;
 };

@@ -157,6 +157,19 @@ TEST_F(StoreTest, ASaveWritesTheValuesOfItsMomentOnTheDiskThread) {
   EXPECT_TRUE(written(location, Json{{"n", 1}}));
   EXPECT_EQ(values_of(**store), (Json{{"later", true}, {"n", 2}}));
 
+  // Saves made while the write waits join it: one write of the newest values answers them all.
+  std::promise<void> busy;
+  disk->run([held = busy.get_future().share()] { held.wait(); });
+  std::promise<bool> first, second;
+  (*store)->save([&](std::expected<void, std::string> result) { first.set_value(result.has_value()); });
+  ASSERT_TRUE((*store)->set("n", 3));
+  (*store)->save([&](std::expected<void, std::string> result) { second.set_value(result.has_value()); });
+  busy.set_value();
+  EXPECT_TRUE(first.get_future().get());
+  EXPECT_TRUE(second.get_future().get());
+  EXPECT_TRUE(written(location, Json{{"later", true}, {"n", 3}}));
+  ASSERT_TRUE((*store)->set("n", 2));
+
   // Released a moment after the reload has begun, so that a reload not waiting would read the old file.
   std::promise<void> again;
   disk->run([held = again.get_future().share()] { held.wait(); });
