@@ -20,13 +20,31 @@ class Counter final : public nlohmann::detail::output_adapter_protocol<char> {
 
 constexpr unsigned indent = 2;
 
+// A text of printable ASCII without quotes or backslashes is written as it is: the serializer's
+// work for each byte is left for the texts that need it, and the large values of a store are
+// mostly such texts.
+const std::string* plain_text(const Json& value) {
+  if (!value.is_string()) return nullptr;
+  const auto& text = value.get_ref<const std::string&>();
+  for (const char c : text) {
+    if (c < 0x20 || c == 0x7f || c == '"' || c == '\\' || (c & 0x80) != 0) return nullptr;
+  }
+  return &text;
+}
+
 // `"key": value` as it stands one level inside the object.
 void write_entry(Serializer& out, nlohmann::detail::output_adapter_t<char>& raw, std::string_view key,
                  const Json& value) {
   raw->write_characters("  ", 2);
   out.dump(Json(key), true, false, indent, indent);
   raw->write_characters(": ", 2);
-  out.dump(value, true, false, indent, indent);
+  if (const std::string* text = plain_text(value)) {
+    raw->write_character('"');
+    raw->write_characters(text->data(), text->size());
+    raw->write_character('"');
+  } else {
+    out.dump(value, true, false, indent, indent);
+  }
 }
 
 }  // namespace

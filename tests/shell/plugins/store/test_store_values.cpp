@@ -17,6 +17,7 @@ TEST(StoreValues, TheCountedSizeIsTheWrittenTextsAndTheTextIsThePrettyPrint) {
            {{"b", {{"x", 1}, {"list", {1, "two", Json::array(), Json::object()}}}}, {"a", "é"}},
            {{"escapes \"\\\n\t\x01", "\x1f\"/\\ 𝄞 ✓"}, {"n", {-0.0, 1e300, 3.141592653589793, -7, 18446744073709551615u}}},
            {{"deep", {{"a", {{"b", {{"c", {1, {2, {3}}}}}}}}}}, {"t", true}, {"f", false}},
+           {{"plain", " ~!#$%&'()*+,-./09:;<=>?@AZ[]^_`az{|}"}, {"del", "\x7f"}, {"empty", ""}},
        }) {
     auto entries = entries_of(values);
     const std::size_t size = file_size(entries);
