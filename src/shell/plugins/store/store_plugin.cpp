@@ -1,8 +1,6 @@
 #include <map>
 #include <memory>
 
-#include <glib.h>
-
 #include "app/runtime.h"
 #include "context/application_context.h"
 #include "context/directories/base_directory_keys.h"
