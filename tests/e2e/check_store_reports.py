@@ -94,7 +94,11 @@ def caps():
     print(f"host resident: {base // 1024} MiB before the large store, {filled // 1024} MiB holding 256 MiB"
           f" of it, {after // 1024} MiB after its close; the harmless call waited {main.get('harmlessMs')} ms,"
           f" the save took {main.get('saveMs')} ms")
-    return [
+    # A sanitizer's allocator holds freed memory back on purpose, so only a plain build can show it.
+    given_back = [] if os.environ.get("STORE_SANITIZED") else [
+        ("the memory of the closed store is given back (at least 3/4 of what it took)",
+         filled - after >= 0.75 * (filled - base) > 0, True)]
+    return given_back + [
         # Each entry "  \"kNN\": \"x...\"" and its ",\n" adds 4,000,013 bytes to the "{}" of the file.
         ("values of 4,000,000 bytes accepted up to 256 MiB", main.get("bigSets"), 67),
         ("the 68th refused", main.get("bigRefusal"), too_large),
@@ -102,8 +106,6 @@ def caps():
         ("a call sent during the save is answered before it", main.get("order"), ["harmless", "saved"]),
         ("the saved store holds every accepted value", os.path.getsize(big) if os.path.exists(big) else None,
          2 + 67 * 4000013),
-        ("the memory of the closed store is given back (at least 3/4 of what it took)",
-         filled - after >= 0.75 * (filled - base) > 0, True),
         ("17 folders deep", main.get("tooDeep"), {"err": "the store path has more than 16 folders: " + "d/" * 17 + "s.json"}),
         ("16 folders deep", main.get("deepest"), {"ok": None}),
         ("a path of 4,102 bytes", main.get("tooLong"), {"err": "the store path is longer than 4095 bytes"}),

@@ -82,6 +82,7 @@ wait_for() {
 }
 
 export STORE_RSS_FILE="$work/rss"
+if [[ "$(ldd "$program")" == *libasan* ]]; then export STORE_SANITIZED=1; fi
 : >"$STORE_RSS_FILE"
 start caps caps-base
 sleep 0.7
