@@ -82,7 +82,55 @@ def rapid():
     ]
 
 
-steps = {"before-close": before_close, "first": after_close, "second": second, "rapid": rapid}
+def caps():
+    main = reports.get("caps", {})
+    big = os.path.join(data, "big.json")
+    too_large = "the store would be larger than 256 MiB written out, so the change was not made: " + big
+    rss = {}
+    if os.environ.get("STORE_RSS_FILE"):
+        with open(os.environ["STORE_RSS_FILE"]) as samples:
+            rss = {name: int(kib) for name, kib in (line.split() for line in samples)}
+    base, filled, after = (rss.get(name, 0) for name in ("base", "filled", "after"))
+    print(f"host resident: {base // 1024} MiB before the large store, {filled // 1024} MiB holding 256 MiB"
+          f" of it, {after // 1024} MiB after its close; the harmless call waited {main.get('harmlessMs')} ms,"
+          f" the save took {main.get('saveMs')} ms")
+    # A sanitizer's allocator holds freed memory back on purpose, so only a plain build can show it.
+    given_back = [] if os.environ.get("STORE_SANITIZED") else [
+        ("the memory of the closed store is given back (at least 3/4 of what it took)",
+         filled - after >= 0.75 * (filled - base) > 0, True)]
+    return given_back + [
+        # Each entry "  \"kNN\": \"x...\"" and its ",\n" adds 4,000,013 bytes to the "{}" of the file.
+        ("values of 4,000,000 bytes accepted up to 256 MiB", main.get("bigSets"), 67),
+        ("the 68th refused", main.get("bigRefusal"), too_large),
+        ("the refused value is not in the store", main.get("bigLength"), 67),
+        ("a call sent during the save is answered before it", main.get("order"), ["harmless", "saved"]),
+        ("the saved store holds every accepted value", os.path.getsize(big) if os.path.exists(big) else None,
+         2 + 67 * 4000013),
+        ("17 folders deep", main.get("tooDeep"), {"err": "the store path has more than 16 folders: " + "d/" * 17 + "s.json"}),
+        ("16 folders deep", main.get("deepest"), {"ok": None}),
+        ("a path of 4,102 bytes", main.get("tooLong"), {"err": "the store path is longer than 4095 bytes"}),
+        ("a 17th open store", main.get("seventeenth"),
+         {"err": "at most 16 stores can be open at once; close one before loading another: many/s16.json"}),
+        ("after one closed", main.get("afterClose"), {"ok": True}),
+        ("the host answers after the caps", isinstance(main.get("alive"), str), True),
+    ]
+
+
+def flood():
+    main = reports.get("flooded", {})
+    refusal = main.get("refusal") or ""
+    print(f"the page held {main.get('handles')} file handles when the host refused one: {refusal};"
+          f" {main.get('held')} still held at the close")
+    return [
+        ("handles were opened until one was refused", main.get("handles", 0) > 0 and bool(refusal), True),
+        ("the host answers with the handles held", isinstance(main.get("alive"), str), True),
+        ("the value set after the flood", main.get("stored"), {"handles": main.get("handles")}),
+        ("flood.json written at exit", parsed("flood.json"), {"after-flood": {"handles": main.get("handles")}}),
+    ]
+
+
+steps = {"before-close": before_close, "first": after_close, "second": second, "rapid": rapid, "caps": caps,
+         "flood": flood}
 rows = [("the page's failure", reports.get("error"), None)] + steps[step]()
 failures = [f"{what}: got {got!r}, wanted {wanted!r}" for what, got, wanted in rows if got != wanted]
 for failure in failures:

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# store_checks.sh <store-checks program>: the page's key-value stores through the real program
-# (inside with_desktop.sh), over a data directory in a temporary folder. Values set in one run are
-# there in the next after the window was closed the way a user closes it; a damaged store file
-# is left as it is; kill -9 during 1,000 rapid sets leaves a store file that parses.
+# store_checks.sh <store-checks program> <drag source program>: the page's key-value stores through
+# the real program (inside with_desktop.sh), over a data directory in a temporary folder. Values set
+# in one run are there in the next after the window was closed the way a user closes it; a damaged
+# store file is left as it is; kill -9 during 1,000 rapid sets leaves a store file that parses.
+# Each cap of the stores is hit with its sentence and the host answering after it. Last a second
+# program drops a folder onto the window, the page opens file handles in it until the host refuses
+# one, and the store value it sets then is written when the window closes.
 set -euo pipefail
 program="$1"
+drag_source="$2"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 work="$(mktemp -d)"
 pid=""
@@ -24,7 +28,7 @@ ended() { ! kill -0 "$pid" 2>/dev/null; }
 
 # start <mode> <phase>: starts the program in that mode and waits until the page reports the phase.
 start() {
-  printf '{"mode": "%s"}' "$1" >"$data/e2e-mode.json"
+  printf '{"mode": "%s", "folder": "%s"}' "$1" "$work/flood" >"$data/e2e-mode.json"
   : >"$PARCHMINT_E2E_REPORT"
   "$program" 2>>"$work/stderr" &
   pid=$!
@@ -66,4 +70,63 @@ for delay in 0.3 0.5 0.7 0.9 1.1; do
   pid=""
   check rapid
 done
+# rss <name>: the program's resident memory in KiB, recorded under that name.
+rss() { awk -v name="$1" '/^VmRSS:/ { print name, $2 }' "/proc/$pid/status" >>"$work/rss"; }
+wait_for() {
+  for _ in $(seq 1 1200); do
+    grep -qE "\"phase\":\"($1|error)\"" "$PARCHMINT_E2E_REPORT" && return 0
+    ended && return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+export STORE_RSS_FILE="$work/rss"
+if [[ "$(ldd "$program")" == *libasan* ]]; then export STORE_SANITIZED=1; fi
+: >"$STORE_RSS_FILE"
+start caps caps-base
+sleep 0.7
+rss base
+wait_for caps-filled || fail "the page never filled its large store"
+sleep 0.7
+rss filled
+wait_for caps || fail "the page never reported the caps"
+rss after
+check caps
+close_window
+
+# Drags the folder from the drag source's window onto the window "main".
+drop_folder() {
+  "$drag_source" "$work/flood" &
+  local source_pid=$!
+  local source target
+  source="$(xdotool search --sync --onlyvisible --name '^drag source$' | head -n1)"
+  target="$(xdotool search --sync --onlyvisible --name '^Parchmint$' | head -n1)"
+  xdotool windowmove --sync "$target" 0 0
+  xdotool windowmove --sync "$source" 1500 100
+  sleep 0.5
+  xdotool mousemove --sync 1600 200 mousedown 1
+  sleep 0.2
+  for x in 1595 1590 1580 1540 1400 1200 1000 800 600 450; do
+    xdotool mousemove --sync "$x" 300
+    sleep 0.05
+  done
+  sleep 0.5
+  xdotool mouseup 1
+  sleep 0.5
+  kill "$source_pid"
+  wait "$source_pid" 2>/dev/null || true
+}
+
+mkdir -p "$work/flood"
+printf 'held open' >"$work/flood/handle.txt"
+start flood flood-waiting
+# A drag on a busy desktop can get lost: drop again until the page has flooded.
+for _ in 1 2 3; do
+  drop_folder
+  wait_for flooded && break
+done
+grep -q '"phase":"flooded"' "$PARCHMINT_E2E_REPORT" || fail "the page never flooded the dropped folder"
+close_window
+check flood
 exit "$status"

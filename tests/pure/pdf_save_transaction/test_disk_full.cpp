@@ -18,8 +18,13 @@ class FullDisk : public testing::TransactionFixture {
  protected:
   void SetUp() override {
     if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
-    ASSERT_EQ(mount("tmpfs", directory.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m,mode=0755"), 0)
-        << std::strerror(errno);
+    if (mount("tmpfs", directory.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m,mode=0755") != 0) {
+      const int error = errno;
+      // Root without the right to mount, as in a container, cannot make the full disk.
+      if (error == EPERM || error == EACCES)
+        GTEST_SKIP() << "mounting a tmpfs is not permitted here: " << std::strerror(error);
+      FAIL() << "mounting a tmpfs failed: " << std::strerror(error);
+    }
     mounted_ = true;
   }
   void TearDown() override {

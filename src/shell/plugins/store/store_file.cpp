@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -12,6 +13,7 @@
 
 #include "atomic_file/atomic_file.h"
 #include "file_descriptor.h"
+#include "plugins/store/store_values.h"
 #include "plugins/store/texts.h"
 
 namespace shell::store {
@@ -83,6 +85,8 @@ std::expected<std::optional<nlohmann::json>, std::string> read_store_file(const 
   struct stat seen {};
   if (::fstat(file.get(), &seen) != 0) return std::unexpected(failure(text::unreadable, location, errno));
   if (!S_ISREG(seen.st_mode)) return std::unexpected(std::string(text::not_regular) + location.full());
+  if (static_cast<std::uintmax_t>(seen.st_size) > largest_store)
+    return std::unexpected(std::string(text::file_too_large) + location.full());
   auto bytes = read_all(file.get());
   if (!bytes) return std::unexpected(failure(text::unreadable, location, bytes.error()));
   auto values = nlohmann::json::parse(*bytes, nullptr, false);
@@ -91,17 +95,11 @@ std::expected<std::optional<nlohmann::json>, std::string> read_store_file(const 
   return std::optional(std::move(values));
 }
 
-std::expected<void, std::string> write_store_file(const StoreLocation& location, const nlohmann::json& values) {
-  std::string bytes;
-  try {
-    bytes = values.dump(2);
-  } catch (const nlohmann::json::exception&) {
-    return std::unexpected(std::string(text::unserializable) + location.full());
-  }
+std::expected<void, std::string> write_store_file(const StoreLocation& location, std::string_view text) {
   auto folder = open_folder(location, true, text::unwritable);
   if (!folder) return std::unexpected(folder.error());
   if (!*folder) return std::unexpected(failure(text::unwritable, location, ENOENT));
-  if (auto written = core::write_file_atomically((*folder)->get(), location.name, bytes); !written)
+  if (auto written = core::write_file_atomically((*folder)->get(), location.name, text); !written)
     return std::unexpected(failure(text::unwritable, location, written.error()));
   return {};
 }

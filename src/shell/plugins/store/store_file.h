@@ -14,12 +14,11 @@
 
 namespace shell::store {
 
-// The file's JSON object; nullopt when there is no file yet. A file that is not a JSON object is
-// an error naming the file.
+// The file's JSON object; nullopt when there is no file yet. A file that is not a JSON object, or
+// is larger than a store may be, is an error naming the file.
 [[nodiscard]] std::expected<std::optional<nlohmann::json>, std::string> read_store_file(const StoreLocation& location);
 
-// Pretty-printed with two spaces. Creates the data directory and the folders below it as needed.
-[[nodiscard]] std::expected<void, std::string> write_store_file(const StoreLocation& location,
-                                                                const nlohmann::json& values);
+// Creates the data directory and the folders below it as needed.
+[[nodiscard]] std::expected<void, std::string> write_store_file(const StoreLocation& location, std::string_view text);
 
 }  // namespace shell::store

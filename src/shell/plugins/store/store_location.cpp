@@ -12,6 +12,10 @@ namespace {
 
 // NAME_MAX less the room the temporary beside the file takes (".", ".tmp").
 constexpr std::size_t longest_name = 255 - 5;
+// A path any program can open: PATH_MAX less its NUL.
+constexpr std::size_t longest_path = 4096 - 1;
+// Every save opens, and may create, each folder on the way; stores are named, not filed deep.
+constexpr std::size_t deepest = 16;
 
 std::string joined(const std::vector<std::string>& parts, std::string start) {
   for (const auto& part : parts) {
@@ -49,6 +53,7 @@ std::string StoreLocation::full() const { return data_directory + "/" + relative
 std::expected<StoreLocation, std::string> locate_store(std::string_view page_path, std::string_view data_directory) {
   if (page_path.empty() || page_path.find('\0') != std::string_view::npos)
     return std::unexpected(std::string(text::empty_path));
+  if (page_path.size() > longest_path) return std::unexpected(std::string(text::path_too_long));
   auto outside = [&] { return std::unexpected(std::string(text::outside_data_directory) + std::string(page_path)); };
 
   auto base = folded(data_directory).value_or(std::vector<std::string>{});
@@ -65,12 +70,14 @@ std::expected<StoreLocation, std::string> locate_store(std::string_view page_pat
     parts = std::move(*below);
   }
   if (parts.back().size() > longest_name) return std::unexpected(std::string(text::name_too_long) + std::string(page_path));
+  if (parts.size() - 1 > deepest) return std::unexpected(std::string(text::path_too_deep) + std::string(page_path));
 
   StoreLocation location;
   location.data_directory = joined(base, "/");
   location.name = std::move(parts.back());
   parts.pop_back();
   location.folders = std::move(parts);
+  if (location.full().size() > longest_path) return std::unexpected(std::string(text::path_too_long));
   return location;
 }
 

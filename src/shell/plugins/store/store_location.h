@@ -1,7 +1,8 @@
 #pragma once
 // Where a store the page names lives: always below the application's data directory. The page's
 // path is folded as text ("." and ".." away); a path that ends above the data directory, or an
-// absolute one elsewhere, is refused. Links are dealt with when the file is opened.
+// absolute one elsewhere, is refused, and so is one more than 16 folders deep or longer than a
+// path the system takes. Links are dealt with when the file is opened.
 
 #include <expected>
 #include <string>

@@ -1,8 +1,6 @@
 #include <map>
 #include <memory>
 
-#include <glib.h>
-
 #include "app/runtime.h"
 #include "context/application_context.h"
 #include "context/directories/base_directory_keys.h"
@@ -21,6 +19,9 @@ using Json = nlohmann::json;
 using store::Store;
 
 constexpr std::int64_t longest_autosave_ms = 3600000;
+// The application keeps its state in a few stores; each may hold up to `largest_store`, so the
+// count bounds what all stores together make the host hold.
+constexpr std::size_t most_open_stores = 16;
 
 // A loaded store as the page holds it; closing it writes what is not written yet.
 class StoreResource final : public core::Resource {
@@ -81,6 +82,21 @@ ipc::Answer done(std::expected<void, std::string> result) {
   return nullptr;
 }
 
+// Answered from the disk thread once the file is written; the page's other calls go on meanwhile.
+void save_command(ipc::CommandCall& call, const app::CallContext& context) {
+  auto args = core::argument_object(call.payload);
+  if (!args) return call.reply.reject(args.error());
+  auto rid = core::id_argument(*args, "rid");
+  if (!rid) return call.reply.reject(rid.error());
+  const auto& table = context.runtime.handle().resources;
+  auto resource = table ? table->get<StoreResource>(*rid) : nullptr;
+  if (!resource) return call.reply.reject(std::string(store::text::unknown_store) + std::to_string(*rid));
+  resource->store->save([reply = std::move(call.reply)](std::expected<void, std::string> written) mutable {
+    if (!written) return reply.reject(std::move(written.error()));
+    reply.resolve(nullptr);
+  });
+}
+
 // One store per file however often the page loads it: the plugin remembers which resource holds
 // each open file, and forgets it once the page has closed that resource.
 class StorePlugin final : public app::Plugin {
@@ -101,8 +117,7 @@ class StorePlugin final : public app::Plugin {
       auto key = core::text_argument(args, "key");
       if (!key) return core::refused(key);
       auto value = args.find("value");
-      store.set(*key, value == args.end() ? Json(nullptr) : *value);
-      return nullptr;
+      return done(store.set(*key, value == args.end() ? Json(nullptr) : *value));
     })));
     add_command("has", core::immediate(on_store(on_key([](Store& store, const std::string& key) {
       return Json(store.get(key) != nullptr);
@@ -120,24 +135,24 @@ class StorePlugin final : public app::Plugin {
     })));
     add_command("keys", core::immediate(on_store([](Store& store, const Json&) -> ipc::Answer {
       Json keys = Json::array();
-      for (const auto& [key, value] : store.values().items()) keys.push_back(key);
+      for (const auto& [key, value] : store.entries()) keys.push_back(key);
       return keys;
     })));
     add_command("values", core::immediate(on_store([](Store& store, const Json&) -> ipc::Answer {
       Json values = Json::array();
-      for (const auto& value : store.values()) values.push_back(value);
+      for (const auto& [key, value] : store.entries()) values.push_back(value->json);
       return values;
     })));
     add_command("entries", core::immediate(on_store([](Store& store, const Json&) -> ipc::Answer {
       Json entries = Json::array();
-      for (const auto& [key, value] : store.values().items()) entries.push_back(Json::array({key, value}));
+      for (const auto& [key, value] : store.entries()) entries.push_back(Json::array({key, value->json}));
       return entries;
     })));
     add_command("length", core::immediate(on_store([](Store& store, const Json&) -> ipc::Answer {
-      return store.values().size();
+      return store.entries().size();
     })));
     add_command("reload", core::immediate(on_store([](Store& store, const Json&) { return done(store.reload()); })));
-    add_command("save", core::immediate(on_store([](Store& store, const Json&) { return done(store.save()); })));
+    add_command("save", save_command);
   }
 
   std::expected<void, std::string> start(app::Runtime& runtime) override {
@@ -154,10 +169,9 @@ class StorePlugin final : public app::Plugin {
     const auto& table = runtime.handle().resources;
     if (!table) return;
     for (const auto& [path, id] : open_) {
-      auto resource = table->get<StoreResource>(id);
-      if (!resource) continue;
-      if (auto saved = resource->store->save_if_changed(); !saved) g_warning("%s", saved.error().c_str());
+      if (auto resource = table->get<StoreResource>(id)) resource->store->save_if_changed();
     }
+    store::wait_for_writes(*disk_);
   }
 
  private:
@@ -187,15 +201,29 @@ class StorePlugin final : public app::Plugin {
     auto& table = *call.runtime.handle().resources;
     std::string relative = location->relative();
     if (auto id = open_store(table, relative)) return Json(*id);
-    auto store = Store::load(std::move(*location), std::move(*options));
+    if (open_count(table) >= most_open_stores) return refusal(std::string(store::text::too_many_stores) + relative);
+    // A store the page closed a moment ago may still be on its way to the file.
+    std::erase_if(writing_, [](const auto& entry) { return entry.second.expired(); });
+    if (writing_.contains(relative)) store::wait_for_writes(*disk_);
+    auto store = Store::load(std::move(*location), std::move(*options), disk_);
     if (!store) return refusal(std::move(store.error()));
+    writing_[relative] = (*store)->writes();
     auto id = table.add(std::make_shared<StoreResource>(std::move(*store)));
     open_[relative] = id;
     return Json(id);
   }
 
+  // The stores the page has not closed yet; the closed ones are forgotten on the way.
+  std::size_t open_count(const core::ResourceTable& table) {
+    std::erase_if(open_, [&](const auto& entry) { return !table.get<StoreResource>(entry.second); });
+    return open_.size();
+  }
+
   std::string data_directory_;
   std::map<std::string, core::ResourceTable::Id> open_;
+  std::map<std::string, std::weak_ptr<const int>> writing_;
+  // Every store's writes, one after another, so that one store's saves land in the order made.
+  std::shared_ptr<fs::DiskQueue> disk_ = std::make_shared<fs::DiskQueue>();
 };
 
 }  // namespace

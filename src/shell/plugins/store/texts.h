@@ -19,4 +19,11 @@ inline constexpr std::string_view options_not_object = "options must be a JSON o
 inline constexpr std::string_view defaults_not_object = "defaults must be a JSON object";
 inline constexpr std::string_view bad_autosave = "autoSave must be true, false or a whole number of milliseconds from 0 to 3600000";
 inline constexpr std::string_view unknown_store = "no open store has the resource id ";
+inline constexpr std::string_view store_too_large =
+    "the store would be larger than 256 MiB written out, so the change was not made: ";
+inline constexpr std::string_view file_too_large = "the store file is larger than 256 MiB: ";
+inline constexpr std::string_view too_many_stores =
+    "at most 16 stores can be open at once; close one before loading another: ";
+inline constexpr std::string_view path_too_deep = "the store path has more than 16 folders: ";
+inline constexpr std::string_view path_too_long = "the store path is longer than 4095 bytes";
 }  // namespace shell::store::text

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "plugins/store/store_file.h"
+#include "plugins/store/store_values.h"
 #include "plugins/store/texts.h"
 #include "temporary_folder.h"
 
@@ -30,7 +31,8 @@ TEST(StoreFile, WritesPrettyJsonThatReadsBack) {
   auto location = at(folder, "nested/deeper/s.json");
   EXPECT_EQ(read_store_file(location), Read(std::optional<Json>())) << "no file yet";
   Json values = {{"b", {{"x", 1}, {"list", {1, "two"}}}}, {"a", "é"}};
-  ASSERT_TRUE(write_store_file(location, values));
+  auto entries = entries_of(values);
+  ASSERT_TRUE(write_store_file(location, file_text(entries, file_size(entries))));
   EXPECT_EQ(contents(location.full()),
             "{\n  \"a\": \"é\",\n  \"b\": {\n    \"list\": [\n      1,\n      \"two\"\n    ],\n    \"x\": 1\n  }\n}");
   EXPECT_EQ(read_store_file(location), Read(std::optional(values)));
@@ -39,7 +41,7 @@ TEST(StoreFile, WritesPrettyJsonThatReadsBack) {
   ASSERT_EQ(stat((folder.path() / "data").c_str(), &seen), 0);
   EXPECT_EQ(seen.st_mode & 0777, 0700u) << "a data directory the XDG rules make private";
 
-  ASSERT_TRUE(write_store_file(location, Json::object()));
+  ASSERT_TRUE(write_store_file(location, "{}"));
   EXPECT_EQ(contents(location.full()), "{}");
 }
 
@@ -60,10 +62,14 @@ TEST(StoreFile, AFileThatIsNotAJsonObjectIsAnErrorNamingIt) {
     EXPECT_EQ(read_store_file(location), std::unexpected(std::string(c.sentence) + location.full())) << c.text;
     EXPECT_EQ(contents(location.full()), c.text);
   }
+  // Refused from its size, before a byte of it is read.
+  std::filesystem::resize_file(location.full(), largest_store + 1);
+  EXPECT_EQ(read_store_file(location), std::unexpected(std::string(text::file_too_large) + location.full()));
+
   std::filesystem::remove(location.full());
   std::filesystem::create_directory(location.full());
   EXPECT_EQ(read_store_file(location), std::unexpected(std::string(text::not_regular) + location.full()));
-  EXPECT_FALSE(write_store_file(location, Json::object())) << "a folder is never replaced";
+  EXPECT_FALSE(write_store_file(location, "{}")) << "a folder is never replaced";
   EXPECT_TRUE(std::filesystem::is_directory(location.full()));
 }
 
@@ -80,14 +86,14 @@ TEST(StoreFile, NeverReadsOrWritesThroughALink) {
   auto linked_file = at(folder, "file.json");
   std::string sentence(text::through_link);
   EXPECT_EQ(read_store_file(through_folder), std::unexpected(sentence + through_folder.full()));
-  EXPECT_EQ(write_store_file(through_folder, Json{{"a", 1}}), std::unexpected(sentence + through_folder.full()));
+  EXPECT_EQ(write_store_file(through_folder, "{}"), std::unexpected(sentence + through_folder.full()));
   EXPECT_EQ(read_store_file(linked_file), std::unexpected(sentence + linked_file.full()));
   EXPECT_EQ(contents(outside / "s.json"), "{\"secret\": 1}");
   EXPECT_FALSE(std::filesystem::exists(outside / ".s.json.tmp"));
 
   put(folder.path() / "data/app.id/plain", "x");
   auto through_file = at(folder, "plain/s.json");
-  EXPECT_EQ(write_store_file(through_file, Json::object()),
+  EXPECT_EQ(write_store_file(through_file, "{}"),
             std::unexpected(std::string(text::not_a_directory) + through_file.full()));
 }
 
@@ -97,12 +103,12 @@ TEST(StoreFile, ATemporaryLeftByACrashIsReplacedNotFollowed) {
   std::filesystem::create_directories(folder.path() / "data/app.id");
   put(folder.path() / "outside.json", "keep");
   std::filesystem::create_symlink(folder.path() / "outside.json", folder.path() / "data/app.id/.s.json.tmp");
-  ASSERT_TRUE(write_store_file(location, Json{{"a", 1}}));
+  ASSERT_TRUE(write_store_file(location, Json{{"a", 1}}.dump(2)));
   EXPECT_EQ(contents(folder.path() / "outside.json"), "keep") << "a link at the temporary is not written through";
   EXPECT_EQ(read_store_file(location), Read(std::optional(Json{{"a", 1}})));
 
   put(folder.path() / "data/app.id/.s.json.tmp", "{\"half\": ");
-  ASSERT_TRUE(write_store_file(location, Json{{"a", 2}}));
+  ASSERT_TRUE(write_store_file(location, Json{{"a", 2}}.dump(2)));
   EXPECT_EQ(read_store_file(location), Read(std::optional(Json{{"a", 2}})));
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "data/app.id/.s.json.tmp"));
 }
@@ -113,7 +119,7 @@ TEST(StoreFile, AKillAtAnyMomentLeavesTheOldOrTheNewFileWhole) {
   // Large enough that a write takes a while, so the kills land inside writes too.
   const std::string filler(1 << 18, 'x');
   auto started = std::chrono::steady_clock::now();
-  ASSERT_TRUE(write_store_file(location, Json{{"generation", -1}, {"filler", filler}}));
+  ASSERT_TRUE(write_store_file(location, Json{{"generation", -1}, {"filler", filler}}.dump(2)));
   // The kills come after one to four writes' time, however busy the machine is.
   auto one_write = std::chrono::steady_clock::now() - started;
   int advanced = 0;
@@ -121,7 +127,8 @@ TEST(StoreFile, AKillAtAnyMomentLeavesTheOldOrTheNewFileWhole) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      for (int generation = 0;; ++generation) (void)write_store_file(location, Json{{"generation", generation}, {"filler", filler}});
+      for (int generation = 0;; ++generation)
+        (void)write_store_file(location, Json{{"generation", generation}, {"filler", filler}}.dump(2));
     }
     std::this_thread::sleep_for(one_write * (1 + round % 4) + std::chrono::microseconds(300 * round));
     kill(child, SIGKILL);

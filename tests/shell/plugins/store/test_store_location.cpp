@@ -56,5 +56,28 @@ TEST(StoreLocation, RefusesPathsThatLeaveTheDataDirectory) {
   EXPECT_TRUE(locate_store(std::string(250, 'n'), data)) << "the longest name whose temporary still fits";
 }
 
+std::string folders(int count, std::size_t name_length = 1) {
+  std::string path;
+  for (int i = 0; i < count; ++i) path += std::string(name_length, 'f') + "/";
+  return path;
+}
+
+TEST(StoreLocation, RefusesPathsTooDeepOrTooLong) {
+  EXPECT_TRUE(locate_store(folders(16) + "s.json", data));
+  EXPECT_EQ(locate_store(folders(17) + "s.json", data),
+            std::unexpected(std::string(text::path_too_deep) + folders(17) + "s.json"));
+  std::string dots;
+  for (int i = 0; i < 2045; ++i) dots += "./";
+  EXPECT_EQ(locate_store(dots + "s.json", data), std::unexpected(std::string(text::path_too_long)))
+      << "the page's text is measured before it is folded";
+  EXPECT_TRUE(locate_store(dots.substr(2) + "s.json", data));
+  EXPECT_TRUE(locate_store("a/" + folders(200, 0) + "../s.json", data)) << "folded, it is one name deep";
+  // 16 folders of 250 bytes and a name: within the page's text, beyond PATH_MAX below the data directory.
+  const std::string long_below = folders(16, 250) + std::string(60, 'n');
+  ASSERT_LT(long_below.size(), 4095u);
+  EXPECT_EQ(locate_store(long_below, data), std::unexpected(std::string(text::path_too_long)));
+  EXPECT_TRUE(locate_store(folders(15, 250) + std::string(60, 'n'), data));
+}
+
 }  // namespace
 }  // namespace shell::store

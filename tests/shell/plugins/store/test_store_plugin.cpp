@@ -1,5 +1,6 @@
 // The store commands as the page calls them, over a real data directory in a temporary folder.
 #include <cstdlib>
+#include <future>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,18 @@ class StorePluginTest : public ::testing::Test {
   }
 
   core::testing::JsonAnswer run(std::string_view command, Json args) { return call(*plugin_, runtime_, command, std::move(args)); }
+  // "save" answers from the disk thread once the file is written.
+  core::testing::JsonAnswer save(Json args) {
+    std::promise<ipc::Answer> answered;
+    auto answer = answered.get_future();
+    ipc::CommandCall request{"plugin:store|save", std::move(args),
+                             ipc::ReplyChannel([&](ipc::Answer a) { answered.set_value(std::move(a)); }), runtime_.handle()};
+    const app::ScopeEntries none;
+    (*plugin_->command("save"))(request, app::CallContext{runtime_, "main", "main", none, none});
+    auto got = answer.get();
+    if (!got) return std::unexpected(got.error());
+    return std::get<Json>(*got);
+  }
   std::filesystem::path data() const { return folder_.path() / "app.parchmint.desktop"; }
 
   TemporaryFolder folder_;
@@ -115,8 +128,36 @@ TEST_F(StorePluginTest, RefusesBadPathsOptionsAndIds) {
   auto rid = run("load", {{"path", "s.json"}});
   ASSERT_TRUE(rid);
   EXPECT_EQ(run("get", {{"rid", *rid}}), std::unexpected(Json("missing argument: key")));
-  EXPECT_EQ(run("save", {{"rid", *rid}}), Json(nullptr));
+  EXPECT_EQ(save({{"rid", *rid}}), Json(nullptr));
   EXPECT_EQ(contents(data() / "s.json"), "{}");
+  EXPECT_EQ(save({{"rid", other}}), std::unexpected(Json(std::string(store::text::unknown_store) + std::to_string(other))));
+  std::filesystem::remove(data() / "s.json");
+  std::filesystem::create_directory(data() / "s.json");
+  run("set", {{"rid", *rid}, {"key", "k"}, {"value", 1}});
+  auto failed = save({{"rid", *rid}});
+  ASSERT_FALSE(failed);
+  EXPECT_TRUE(failed.error().get<std::string>().starts_with(store::text::unwritable)) << failed.error();
+}
+
+}  // namespace
+}  // namespace shell::plugins
+
+namespace shell::plugins {
+namespace {
+
+TEST_F(StorePluginTest, AtMostSixteenStoresAreOpenAtOnce) {
+  std::vector<Json> rids;
+  for (int i = 0; i < 16; ++i) {
+    auto rid = run("load", {{"path", "s" + std::to_string(i) + ".json"}});
+    ASSERT_TRUE(rid) << rid.error();
+    rids.push_back(*rid);
+  }
+  EXPECT_EQ(run("load", {{"path", "deeper/one-more.json"}}),
+            std::unexpected(Json(std::string(store::text::too_many_stores) + "deeper/one-more.json")));
+  EXPECT_EQ(run("load", {{"path", "s3.json"}}), rids[3]) << "an open store is still found";
+  EXPECT_EQ(call(*resources_, runtime_, "close", Json{{"rid", rids[3]}}), Json(nullptr));
+  EXPECT_TRUE(run("load", {{"path", "deeper/one-more.json"}}));
+  EXPECT_FALSE(run("load", {{"path", "s3.json"}}));
 }
 
 }  // namespace
