@@ -79,6 +79,9 @@ elif phase == "road":
         expect(f"{count} reads at once", page["inFlight"][str(count)], {"count": count, "exact": count, "wrong": []})
     expect(f"{len(lengths)} reads at once, byte-exact", page["inFlight"]["all"],
            {"count": len(lengths), "exact": len(lengths), "wrong": []})
+    expect("byte answers held unclaimed", page["heldBytes"], {
+        "planted": True, "over": {"err": "the bytes of the answer did not reach the page"}, "within": {"ok": 2561},
+        "unclaimedDropped": {"ok": 8192}})
     expect("lines of the dropped notes", page["lines"], ["first", "zweite Zeile \u00e4", "", "last"])
     expect("the folder after commit", page["listing"], ["input.pdf", "many", "notes.txt", "out.pdf"])
     expect("the second transaction's prepare", page["crashPrepare"], {"ok": None})

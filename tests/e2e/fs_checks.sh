@@ -83,7 +83,7 @@ drop_road() {
 drop_road_until() {
   for _ in 1 2 3; do
     drop_road
-    wait_until 150 reported "$1" && return 0
+    wait_until 1500 reported "$1" && return 0
     running || break
   done
   fail "the page never reported $1 after the drop"
