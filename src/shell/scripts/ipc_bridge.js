@@ -121,11 +121,10 @@
   // Byte answers of relayed calls: the shell's web process extension stores each under its
   // transfer's id just before the call's answer "=<id>" names it, and that answer alone takes it.
   // The host never reuses an id, so however many answers arrive, none displaces another.
-  // What waits is bounded by bytes: the uploads of a view may hold 1 GiB on their way in, and the
-  // answers on their way out may hold as much, which the largest read the host answers fits.
-  // A buffer past that is refused, and the host answers its call with an error. Bytes that no
-  // answer will name (their document ended on the way and they reached the next) are dropped
-  // once they waited as long as an idle upload may.
+  // What waits is bounded by bytes, at as much as a view's uploads may hold on their way in, so a
+  // read as large as any upload fits whole; a buffer past it is refused, and the host answers its
+  // call with an error. Bytes that no answer will name (their document ended on the way and they
+  // reached the next) are dropped once they waited as long as an idle upload may.
   const arrived = new MapNative();
   const maxArrivedBytes = 1024 * 1024 * 1024;
   const unclaimedFor = 30 * 1000;
