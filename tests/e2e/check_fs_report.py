@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks one phase of the fs page's reports against the files in the page's temporary directory:
-"fs" (every path refused, the attacked folder unchanged), "road" (the dropped folder's file read,
-a PDF written through the save road) and "recovered" (a killed run's leftover removed)."""
+"fs" (every path refused, the attacked folder unchanged), "road" (the dropped folder's files read,
+one at a time and many at once, a PDF written through the save road) and "recovered" (a killed
+run's leftover removed)."""
 import json
 import os
 import sys
@@ -71,8 +72,18 @@ elif phase == "road":
         out = written.read()
     expect("the destination holds what the page wrote", {"length": len(out), "hash": fnv1a(out)}, page["sent"])
     expect("read back through read_file", page["readBack"], page["sent"])
+    many = os.path.join(road, "many")
+    lengths = sorted(os.path.getsize(os.path.join(many, name)) for name in os.listdir(many))
+    expect("the lengths of the files read at once", page["inFlight"]["lengths"], lengths)
+    for count in (17, 20, 40):
+        expect(f"{count} reads at once", page["inFlight"][str(count)], {"count": count, "exact": count, "wrong": []})
+    expect(f"{len(lengths)} reads at once, byte-exact", page["inFlight"]["all"],
+           {"count": len(lengths), "exact": len(lengths), "wrong": []})
+    expect("byte answers held unclaimed", page["heldBytes"], {
+        "planted": True, "over": {"err": "the bytes of the answer did not reach the page"}, "within": {"ok": 2561},
+        "unclaimedDropped": {"ok": 8192}})
     expect("lines of the dropped notes", page["lines"], ["first", "zweite Zeile \u00e4", "", "last"])
-    expect("the folder after commit", page["listing"], ["input.pdf", "notes.txt", "out.pdf"])
+    expect("the folder after commit", page["listing"], ["input.pdf", "many", "notes.txt", "out.pdf"])
     expect("the second transaction's prepare", page["crashPrepare"], {"ok": None})
 elif phase == "recovered":
     expect("the killed run's leftover seen after the new drop", page["leftovers"], [".out.pdf.parchmint-crashed.tmp"])

@@ -2,7 +2,7 @@
 # fs_checks.sh <fs-checks program> <drag source program>: runs the program over the fs fixture
 # page (inside with_desktop.sh). With nothing in the scope, the page's attacks on a folder of its
 # temporary directory are all refused. Then a second program drags the folder "road" onto the
-# window, and the page reads a file from it and saves a PDF through the save road. The program is
+# window, and the page reads files from it, 64 of them at once, and saves a PDF through the save road. The program is
 # killed while a second save is half written; after a restart and a new drop, prepare removes the
 # leftover. Last the window is closed the way a user does.
 set -euo pipefail
@@ -26,6 +26,22 @@ for kind in DESKTOP DOWNLOAD TEMPLATES PUBLICSHARE DOCUMENTS MUSIC PICTURES VIDE
 done >"$work/config/user-dirs.dirs"
 printf 'secret' >"$temp/attacked/secret.txt"
 { printf '%%PDF-1.7\n'; head -c 3000000 /dev/urandom; } >"$temp/road/input.pdf"
+# Files of mixed lengths from 0 B to 64 MiB, named "<seed>-<length>.bin", for the page to read all
+# at once: byte i of each is (i * 31 + (i >> 11) + seed) & 255, so the page checks every byte.
+python3 - "$temp/road/many" <<'EOF'
+import os
+import sys
+
+folder = sys.argv[1]
+os.mkdir(folder)
+# Within each block of 2048 bytes, i >> 11 is fixed and i * 31 repeats every 256 bytes.
+blocks = [bytes((j * 31 + shift) & 255 for j in range(2048)) for shift in range(256)]
+for seed in range(64):
+    length = 0 if seed == 0 else round(2 ** (26 * (seed - 1) / 62))
+    data = b"".join(blocks[(block + seed) & 255] for block in range(length // 2048 + 1))[:length]
+    with open(os.path.join(folder, f"{seed}-{length}.bin"), "wb") as file:
+        file.write(data)
+EOF
 printf 'first\r\nzweite Zeile \xc3\xa4\n\nlast' >"$temp/road/notes.txt"
 check() { python3 "$here/check_fs_report.py" "$PARCHMINT_E2E_REPORT" "$temp" "$1" || status=1; }
 reported() { grep -qE "\"phase\":\"($1|error)\"" "$PARCHMINT_E2E_REPORT" 2>/dev/null; }
@@ -67,7 +83,7 @@ drop_road() {
 drop_road_until() {
   for _ in 1 2 3; do
     drop_road
-    wait_until 150 reported "$1" && return 0
+    wait_until 1500 reported "$1" && return 0
     running || break
   done
   fail "the page never reported $1 after the drop"

@@ -34,9 +34,8 @@
   const mapGet = uncurry(MapNative.prototype.get);
   const mapSet = uncurry(MapNative.prototype.set);
   const mapDelete = uncurry(MapNative.prototype.delete);
-  const mapSize = getter(MapNative.prototype, "size");
-  const mapKeys = uncurry(MapNative.prototype.keys);
-  const keysNext = uncurry(Object.getPrototypeOf(new MapNative().keys()).next);
+  const setTimer = setTimeout;
+  const clearTimer = clearTimeout;
   const CustomEventNative = CustomEvent;
   const eventDetail = getter(CustomEventNative.prototype, "detail");
   const dispatchEvent = uncurry(EventTarget.prototype.dispatchEvent);
@@ -119,27 +118,45 @@
   const pending = new MapNative();
   let nextCall = 1;
 
-  // Byte answers of relayed calls: the shell's web process extension stores each under its id just
-  // before the call's answer "=<id>" names it, and the answer takes it once. Bytes that no answer
-  // will name (their document ended on the way) make room for newer ones.
+  // Byte answers of relayed calls: the shell's web process extension stores each under its
+  // transfer's id just before the call's answer "=<id>" names it, and that answer alone takes it.
+  // The host never reuses an id, so however many answers arrive, none displaces another.
+  // What waits is bounded by bytes, at as much as a view's uploads may hold on their way in, so a
+  // read as large as any upload fits whole; a buffer past it is refused, and the host answers its
+  // call with an error. Bytes that no answer will name (their document ended on the way and they
+  // reached the next) are dropped once they waited as long as an idle upload may.
   const arrived = new MapNative();
-  const maxArrived = 16;
+  const maxArrivedBytes = 1024 * 1024 * 1024;
+  const unclaimedFor = 30 * 1000;
+  let arrivedBytes = 0;
+
+  function dropBytes(id) {
+    const entry = mapGet(arrived, id);
+    if (entry === undefined) return undefined;
+    mapDelete(arrived, id);
+    clearTimer(entry.timer);
+    arrivedBytes -= entry.size;
+    return entry.buffer;
+  }
+
   function takeBytes(id, buffer) {
+    if (typeof id !== "number" || mapGet(arrived, id) !== undefined) return false;
+    let size;
     try {
-      bufferByteLength(buffer);
+      size = bufferByteLength(buffer);
     } catch (_) {
       return false;
     }
-    if (typeof id !== "number") return false;
-    if (mapSize(arrived) >= maxArrived) mapDelete(arrived, keysNext(mapKeys(arrived)).value);
-    mapSet(arrived, id, buffer);
+    if (size > maxArrivedBytes - arrivedBytes) return false;
+    arrivedBytes += size;
+    const timer = setTimer(() => dropBytes(id), unclaimedFor);
+    mapSet(arrived, id, { __proto__: null, buffer, size, timer });
     return true;
   }
 
-  function arrivedBytes(id) {
-    const buffer = mapGet(arrived, id);
+  function claimBytes(id) {
+    const buffer = dropBytes(id);
     if (buffer === undefined) return rejected("the bytes of the answer did not arrive");
-    mapDelete(arrived, id);
     return new U8(buffer);
   }
 
@@ -164,7 +181,7 @@
     }
     const kind = charAt(detail, cut + 1);
     if (kind === "+") waiting.resolve(value);
-    else if (kind === "=") waiting.resolve(arrivedBytes(value));
+    else if (kind === "=") waiting.resolve(claimBytes(value));
     else waiting.reject(value);
   });
 
