@@ -56,33 +56,10 @@ start() {
   wait_until 600 reported fs || fail "the page never reported its checks with an empty scope"
 }
 
-# Drags the folder from the drag source's window onto the window "main".
-drop_road() {
-  "$drag_source" "$temp/road" &
-  local source_pid=$!
-  local source target
-  source="$(xdotool search --sync --onlyvisible --name '^drag source$' | head -n1)"
-  target="$(main_window)"
-  xdotool windowmove --sync "$target" 0 0
-  xdotool windowmove --sync "$source" 1500 100
-  sleep 0.5
-  xdotool mousemove --sync 1600 200 mousedown 1
-  sleep 0.2
-  for x in 1595 1590 1580 1540 1400 1200 1000 800 600 450; do
-    xdotool mousemove --sync "$x" 300
-    sleep 0.05
-  done
-  sleep 0.5
-  xdotool mouseup 1
-  sleep 0.5
-  kill "$source_pid"
-  wait "$source_pid" 2>/dev/null || true
-}
-
 # A drag on a busy desktop can get lost: drop again until the page reports the phase.
 drop_road_until() {
   for _ in 1 2 3; do
-    drop_road
+    drop_onto_main "$drag_source" "$temp/road"
     wait_until 1500 reported "$1" && return 0
     running || break
   done

@@ -13,6 +13,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 work="$(mktemp -d)"
 pid=""
 trap '[[ -n "$pid" ]] && kill -9 "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+source "$here/script_helpers.sh"
 export PARCHMINT_E2E_REPORT="$work/report.jsonl"
 export XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
@@ -95,35 +96,12 @@ rss after
 check caps
 close_window
 
-# Drags the folder from the drag source's window onto the window "main".
-drop_folder() {
-  "$drag_source" "$work/flood" &
-  local source_pid=$!
-  local source target
-  source="$(xdotool search --sync --onlyvisible --name '^drag source$' | head -n1)"
-  target="$(xdotool search --sync --onlyvisible --name '^Parchmint$' | head -n1)"
-  xdotool windowmove --sync "$target" 0 0
-  xdotool windowmove --sync "$source" 1500 100
-  sleep 0.5
-  xdotool mousemove --sync 1600 200 mousedown 1
-  sleep 0.2
-  for x in 1595 1590 1580 1540 1400 1200 1000 800 600 450; do
-    xdotool mousemove --sync "$x" 300
-    sleep 0.05
-  done
-  sleep 0.5
-  xdotool mouseup 1
-  sleep 0.5
-  kill "$source_pid"
-  wait "$source_pid" 2>/dev/null || true
-}
-
 mkdir -p "$work/flood"
 printf 'held open' >"$work/flood/handle.txt"
 start flood flood-waiting
 # A drag on a busy desktop can get lost: drop again until the page has flooded.
 for _ in 1 2 3; do
-  drop_folder
+  drop_onto_main "$drag_source" "$work/flood"
   wait_for flooded && break
 done
 grep -q '"phase":"flooded"' "$PARCHMINT_E2E_REPORT" || fail "the page never flooded the dropped folder"
