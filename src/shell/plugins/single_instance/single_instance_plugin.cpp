@@ -1,6 +1,7 @@
 #include "plugins/single_instance/single_instance_plugin.h"
 
 #include <gio/gio.h>
+#include <malloc.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -39,6 +40,9 @@ using VariantPtr = std::unique_ptr<GVariant, VariantUnref>;
 constexpr guint32 do_not_queue = 4;
 constexpr guint32 primary_owner = 1;
 constexpr guint32 name_exists = 3;
+
+// Smaller calls come and go within blocks the allocator reuses; larger ones leave memory to give back.
+constexpr std::size_t large_call = std::size_t{128} << 10;
 
 // A connection of the plugin's own rather than the process's shared one, so closing it touches
 // nobody else; empty when there is no bus or its address does not parse.
@@ -165,13 +169,29 @@ class SingleInstancePlugin final : public app::Plugin {
   static void on_method_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
                              GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self) {
     auto& plugin = *static_cast<SingleInstancePlugin*>(self);
-    const gchar** texts = nullptr;
-    const gchar* directory = nullptr;
-    g_variant_get(parameters, "(^a&s&s)", &texts, &directory);
-    std::vector<std::string> arguments(texts, texts + g_strv_length(const_cast<gchar**>(texts)));
-    g_free(texts);
-    plugin.on_second_launch_(*plugin.runtime_, arguments, directory);
-    g_dbus_method_invocation_return_value(invocation, nullptr);
+    const std::size_t bytes = g_variant_get_size(parameters);
+    const std::size_t count = g_variant_n_children(VariantPtr(g_variant_get_child_value(parameters, 0)).get());
+    if (count > max_handover_arguments || bytes > max_handover_bytes) {
+      g_dbus_method_invocation_return_dbus_error(invocation, too_large_error.data(), too_large_text.data());
+    } else {
+      const gchar** texts = nullptr;
+      const gchar* directory = nullptr;
+      g_variant_get(parameters, "(^a&s&s)", &texts, &directory);
+      std::vector<std::string> arguments(texts, texts + count);
+      g_free(texts);
+      plugin.on_second_launch_(*plugin.runtime_, arguments, directory);
+      g_dbus_method_invocation_return_value(invocation, nullptr);
+    }
+    if (bytes >= large_call) plugin.give_back_memory();
+  }
+
+  // The allocator keeps what a large call freed for later unless told otherwise. The call's message
+  // is let go only once this dispatch ends, so the trim waits for the loop's next turn.
+  void give_back_memory() {
+    GSource* trim = g_idle_source_new();
+    g_source_set_callback(trim, [](gpointer) { malloc_trim(0); return G_SOURCE_REMOVE; }, nullptr, nullptr);
+    g_source_attach(trim, context_.get());
+    g_source_unref(trim);
   }
 
   // Gives the name back, then lets the connection thread finish the call in hand. Calls still
