@@ -1,8 +1,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +35,12 @@ struct Pipe {
     for (ssize_t n; (n = ::write(writer.get(), chunk.data(), chunk.size())) > 0;) filled += std::size_t(n);
     ::fcntl(writer.get(), F_SETFL, flags);
     return filled;
+  }
+  std::size_t capacity() const { return std::size_t(::fcntl(writer.get(), F_GETPIPE_SZ)); }
+  std::size_t buffered() const {
+    int bytes = 0;
+    ::ioctl(reader.get(), FIONREAD, &bytes);
+    return std::size_t(bytes);
   }
   std::string read_to_end() const {
     std::string received;
@@ -69,33 +77,40 @@ std::string group_of(std::size_t size, char letter) {
 }
 
 // Against a pipe nobody reads, offers return at once and the bounds decide which groups are
-// kept; a kept group is written whole and in order once a reader comes, a dropped one not at all.
+// kept, the one being written counted too; a kept group is written whole and in order once a
+// reader comes, a dropped one not at all.
 TEST(GroupWriter, OnAStuckPipeKeepsWholeGroupsUpToItsBoundsAndDropsTheRest) {
   struct Case {
     const char* what;
-    GroupWriter::Limits limits;
+    GroupWriter::Limits beside_the_first;  // what the bounds leave beside the group in write()
     std::vector<std::size_t> sizes;
     std::vector<bool> kept;
   };
   const std::vector<Case> cases = {
-      {"by count", {4, 1 << 20}, {10, 10, 10, 10, 10, 10}, {true, true, true, true, false, false}},
+      {"by count", {3, 1 << 20}, {10, 10, 10, 10, 10}, {true, true, true, false, false}},
       {"by bytes", {100, 1000}, {400, 400, 300, 200, 1}, {true, true, false, true, false}},
       {"a group over the byte bound alone", {100, 1000}, {1001, 1000}, {false, true}},
   };
-  for (const auto& [what, limits, sizes, kept] : cases) {
+  for (const auto& [what, beside, sizes, kept] : cases) {
     SCOPED_TRACE(what);
     Pipe pipe;
-    const std::size_t filled = pipe.fill();
-    std::string wanted(filled, '.');
+    const Pipe& reader = pipe;
+    // Larger than the pipe holds and than one atomic write, so part of it goes in and fills it.
+    const std::string first = group_of(pipe.capacity() + 8192, '0');
+    std::string wanted;
     {
-      GroupWriter writer(std::move(pipe.writer), limits);
+      GroupWriter writer(std::move(pipe.writer), {beside.groups + 1, beside.bytes + first.size()});
+      ASSERT_TRUE(writer.offer(first));
+      ASSERT_TRUE(eventually([&] { return reader.buffered() > 0; }));  // the writer is in write() with it
       for (std::size_t i = 0; i < sizes.size(); ++i) {
         const std::string group = group_of(sizes[i], static_cast<char>('a' + i));
         EXPECT_EQ(writer.offer(group), kept[i]) << "group " << i;
         if (kept[i]) wanted += group;
       }
     }
-    EXPECT_EQ(pipe.read_to_end(), wanted);
+    const std::string received = pipe.read_to_end();
+    EXPECT_TRUE(received.starts_with(first));
+    EXPECT_EQ(received.substr(std::min(first.size(), received.size())), wanted);
   }
 }
 
