@@ -146,7 +146,10 @@ wait_until 100 test "$(links_seen)" -ge "$((links_before + 1))" || fail "the cal
 sleep 1
 rss_after="$(rss_mib)"
 echo "host resident before calls of 64 MB and 7 MB: $rss_before MiB, after: $rss_after MiB"
-(( rss_after - rss_before < 16 )) || fail "calls of 64 MB and 7 MB left $((rss_after - rss_before)) MiB behind"
+# The sanitizer's allocator holds freed memory in its quarantine: there the figures only show.
+if ! ldd "$program" 2>/dev/null | grep -q libasan; then
+  (( rss_after - rss_before < 16 )) || fail "calls of 64 MB and 7 MB left $((rss_after - rss_before)) MiB behind"
+fi
 over_count="$("$peer" 65536 0 parchmint://over-count)"
 [[ "$over_count" == "$refusal" ]] || fail "65,537 arguments were answered: $over_count"
 within_count="$("$peer" 65535 0 parchmint://within-count)"
@@ -154,7 +157,7 @@ within_count="$("$peer" 65535 0 parchmint://within-count)"
 wait_until 100 test "$(links_seen)" -ge "$((links_before + 2))" || fail "the call of 65,536 arguments sent no link"
 sleep 1
 echo "host resident after two calls of 65,536 strings: $(rss_mib) MiB"
-peer_links="$(grep '"phase":"deep-link"' "$PARCHMINT_E2E_REPORT" | tail -n +"$((links_before + 1))" | grep -o 'parchmint://[a-z-]*' | paste -sd' ')"
+peer_links="$(grep '"phase":"deep-link"' "$PARCHMINT_E2E_REPORT" | tail -n +"$((links_before + 1))" | grep -o 'parchmint://[a-z-]*' | paste -sd' ' || true)"
 [[ "$peer_links" == "parchmint://within-bytes parchmint://within-count" ]] || fail "the peer's calls sent the links $peer_links"
 grep -q 'over-' "$work/first.out" && fail "a refused call printed its lines"
 
@@ -214,7 +217,7 @@ for n in $(seq 1 20); do
 done
 echo "20 launches with the output never read: slowest $slowest ms, mean $((total / 20)) ms"
 wait_until 100 test "$(links_seen)" -ge 20 || fail "with the output never read the page saw $(links_seen) of 20 links"
-never_read_links="$(grep -o 'parchmint://never-read/[0-9]*' "$PARCHMINT_E2E_REPORT" | paste -sd' ')"
+never_read_links="$(grep -o 'parchmint://never-read/[0-9]*' "$PARCHMINT_E2E_REPORT" 2>/dev/null | paste -sd' ' || true)"
 [[ "$never_read_links" == "$(printf 'parchmint://never-read/%s\n' $(seq 1 20) | paste -sd' ')" ]] ||
   fail "with the output never read the page saw: $never_read_links"
 if close_window "$first" "$window"; then
