@@ -93,7 +93,8 @@ wait_until 300 test "$(links_seen)" -ge "$((table_links + 50))" || fail "the pag
 # And the first instance still serves afterwards: one more hand-over, its link through the page.
 start="$(date +%s%N)"
 run_second after / "parchmint://after"
-echo "a launch with the output read took $(( ($(date +%s%N) - start) / 1000000 )) ms"
+ordinary_ms=$(( ($(date +%s%N) - start) / 1000000 ))
+echo "a launch with the output read took $ordinary_ms ms"
 wait_until 100 test "$(links_seen)" -ge "$((table_links + 51))" || fail "no link reached the page after the burst"
 
 after="$(snapshot)"
@@ -185,8 +186,9 @@ wait "$first" || code=$?
 # A first instance whose standard output is a pipe held open that nobody ever reads. A hand-over
 # with more lines than the pipe holds leaves its writer in write() for good; after it, 20 launches
 # each end at once, their links reach the page, and closing the window ends the instance at once.
-# A stuck hand-over keeps each launch 25 s and the instance forever; the bounds checked, 10 s and
-# 5 s, leave room for a loaded machine, and the figures are printed.
+# A stuck hand-over keeps each launch 25 s longer than its start-up and the instance forever; the
+# bounds checked, 15 s more than the launch with the output read and 5 s, leave room for a loaded
+# machine, and the figures are printed.
 export PARCHMINT_E2E_REPORT="$work/never-read-report.jsonl"
 mkfifo "$work/never-read"
 exec 7<>"$work/never-read"
@@ -213,7 +215,7 @@ for n in $(seq 1 20); do
   settle "never-read-$n" "$launched"
   total=$((total + took))
   (( took > slowest )) && slowest="$took"
-  (( took <= 10000 )) || { fail "with the output never read, launch $n took $took ms"; break; }
+  (( took <= ordinary_ms + 15000 )) || { fail "with the output never read, launch $n took $took ms"; break; }
 done
 echo "20 launches with the output never read: slowest $slowest ms, mean $((total / 20)) ms"
 wait_until 100 test "$(links_seen)" -ge 20 || fail "with the output never read the page saw $(links_seen) of 20 links"
