@@ -148,7 +148,7 @@ sleep 1
 rss_after="$(rss_mib)"
 echo "host resident before calls of 64 MB and 7 MB: $rss_before MiB, after: $rss_after MiB"
 # The sanitizer's allocator holds freed memory in its quarantine: there the figures only show.
-if ! ldd "$program" 2>/dev/null | grep -q libasan; then
+if [[ "$(ldd "$program" 2>/dev/null)" != *libasan* ]]; then
   (( rss_after - rss_before < 16 )) || fail "calls of 64 MB and 7 MB left $((rss_after - rss_before)) MiB behind"
 fi
 over_count="$("$peer" 65536 0 parchmint://over-count)"
