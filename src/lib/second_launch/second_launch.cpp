@@ -10,7 +10,8 @@ namespace app_lib {
 
 void report_second_launch(shell::app::Runtime& runtime, const std::vector<std::string>& arguments,
                           const std::string& working_directory) {
-  // A reader that went away loses the lines; the links still go to the page.
+  // Never waits for standard output: lines a slow, stuck or vanished reader cannot take are lost,
+  // and the links still go to the page.
   write_standard_output(handover_lines(arguments, working_directory));
   for (const auto& argument : arguments) {
     if (is_deep_link(argument)) runtime.emit_all(std::string(deep_link_event), nlohmann::json::array({argument}));

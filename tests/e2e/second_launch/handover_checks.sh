@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# handover_checks.sh <page-checks program>: inside with_desktop.sh, the first instance runs over
+# handover_checks.sh <page-checks program> <peer>: inside with_desktop.sh, the first instance runs over
 # the fixture page while later launches of the same program hand over to it: a table of argument
 # lists one by one, then 50 at once. Every later launch must end with status 0, print nothing and
 # open no window; the first prints the expected bytes, its page sees each link in order, and its
-# window keeps its place, size, stacking and focus. Last, a first instance whose standard output
-# is a pipe nobody reads still serves hand-overs.
+# window keeps its place, size, stacking and focus. A local peer's calls over the hand-over's
+# bounds are refused and leave no memory behind. Last, first instances whose standard output
+# nobody reads, having gone away or holding the pipe open for good, still serve hand-overs.
 set -euo pipefail
 program="$(realpath "$1")"
+peer="$(realpath "$2")"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/../helpers.sh"
+source "$here/close_window.sh"
 export PARCHMINT_E2E_REPORT="$work/report.jsonl"
 links_seen() { grep -c '"phase":"deep-link"' "$PARCHMINT_E2E_REPORT" 2>/dev/null || true; }
 
@@ -88,7 +91,10 @@ for n in $(seq 0 49); do second_launch "burst-$n" / "parchmint://burst/$n"; conc
 for n in $(seq 0 49); do settle "burst-$n" "${concurrent[$n]}"; done
 wait_until 300 test "$(links_seen)" -ge "$((table_links + 50))" || fail "the page saw $(links_seen) links after the burst"
 # And the first instance still serves afterwards: one more hand-over, its link through the page.
+start="$(date +%s%N)"
 run_second after / "parchmint://after"
+ordinary_ms=$(( ($(date +%s%N) - start) / 1000000 ))
+echo "a launch with the output read took $ordinary_ms ms"
 wait_until 100 test "$(links_seen)" -ge "$((table_links + 51))" || fail "no link reached the page after the burst"
 
 after="$(snapshot)"
@@ -127,8 +133,36 @@ for failure in failures:
 sys.exit(1 if failures else 0)
 EOF
 
-xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4 || true
-wait_until 300 gone "$first" || { fail "the first instance still runs after its window was closed"; kill "$first"; }
+# What one call may carry: a peer's calls over it are answered with an error and run no callback,
+# calls just within it are served, and the memory that large strings took is given back.
+rss_mib() { awk '/^VmRSS:/ { print int($2 / 1024) }' "/proc/$first/status"; }
+links_before="$(links_seen)"
+refusal="org.freedesktop.DBus.Error.LimitsExceeded: a hand-over carries at most 65536 arguments and 8 MiB"
+rss_before="$(rss_mib)"
+over_bytes="$("$peer" 64 1000000 parchmint://over-bytes)"
+[[ "$over_bytes" == "$refusal" ]] || fail "64 arguments of 1 MB were answered: $over_bytes"
+within_bytes="$("$peer" 7 1000000 parchmint://within-bytes)"
+[[ "$within_bytes" == answered ]] || fail "7 arguments of 1 MB were refused: $within_bytes"
+wait_until 300 test "$(links_seen)" -ge "$((links_before + 1))" || fail "the call of 7 MB sent no link"
+sleep 1
+rss_after="$(rss_mib)"
+echo "host resident before calls of 64 MB and 7 MB: $rss_before MiB, after: $rss_after MiB"
+# The sanitizer's allocator holds freed memory in its quarantine: there the figures only show.
+if [[ "$(ldd "$program" 2>/dev/null)" != *libasan* ]]; then
+  (( rss_after - rss_before < 16 )) || fail "calls of 64 MB and 7 MB left $((rss_after - rss_before)) MiB behind"
+fi
+over_count="$("$peer" 65536 0 parchmint://over-count)"
+[[ "$over_count" == "$refusal" ]] || fail "65,537 arguments were answered: $over_count"
+within_count="$("$peer" 65535 0 parchmint://within-count)"
+[[ "$within_count" == answered ]] || fail "65,536 arguments were refused: $within_count"
+wait_until 300 test "$(links_seen)" -ge "$((links_before + 2))" || fail "the call of 65,536 arguments sent no link"
+sleep 1
+echo "host resident after two calls of 65,536 strings: $(rss_mib) MiB"
+peer_links="$(grep '"phase":"deep-link"' "$PARCHMINT_E2E_REPORT" | tail -n +"$((links_before + 1))" | grep -o 'parchmint://[a-z-]*' | paste -sd' ' || true)"
+[[ "$peer_links" == "parchmint://within-bytes parchmint://within-count" ]] || fail "the peer's calls sent the links $peer_links"
+grep -q 'over-' "$work/first.out" && fail "a refused call printed its lines"
+
+close_window "$first" "$window" || { fail "the first instance still runs after its window was closed"; kill "$first"; }
 code=0
 wait "$first" || code=$?
 [[ "$code" == 0 ]] || { fail "the first instance ended with status $code"; cat "$work/first.err" >&2; }
@@ -144,9 +178,59 @@ window="$(xdotool search --onlyvisible --name '^Parchmint$' | head -n1)"
 run_second closed-output / "parchmint://closed-output"
 wait_until 100 test "$(links_seen)" -ge 1 || fail "with a closed output no link reached the page"
 gone "$first" && fail "the instance with a closed output ended on a hand-over"
-xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4 || true
-wait_until 300 gone "$first" || { fail "the instance with a closed output still runs after its window was closed"; kill "$first"; }
+close_window "$first" "$window" || { fail "the instance with a closed output still runs after its window was closed"; kill "$first"; }
 code=0
 wait "$first" || code=$?
 [[ "$code" == 0 ]] || { fail "the instance with a closed output ended with status $code"; cat "$work/closed.err" >&2; }
+
+# A first instance whose standard output is a pipe held open that nobody ever reads. A hand-over
+# with more lines than the pipe holds leaves its writer in write() for good; after it, 20 launches
+# each end at once, their links reach the page, and closing the window ends the instance at once.
+# A stuck hand-over keeps each launch 25 s longer than its start-up and the instance forever; the
+# bounds checked, 15 s more than the launch with the output read and 5 s, leave room for a loaded
+# machine, and the figures are printed.
+export PARCHMINT_E2E_REPORT="$work/never-read-report.jsonl"
+mkfifo "$work/never-read"
+exec 7<>"$work/never-read"
+"$program" 7>&- >"$work/never-read" 2>"$work/never-read.err" &
+first=$!
+pids+=("$first")
+wait_until 900 page_ready || { fail "the instance with a never-read output never got its page ready"; exit 1; }
+window="$(xdotool search --onlyvisible --name '^Parchmint$' | head -n1)"
+run_second fill-pipe / "$(head -c 100000 /dev/zero | tr '\0' f)"
+stuck_writer() {
+  local task
+  for task in /proc/"$first"/task/*; do
+    [[ "$(cat "$task/comm" 2>/dev/null)" == stdout-writer && "$(cat "$task/wchan" 2>/dev/null)" == *pipe_write ]] && return 0
+  done
+  return 1
+}
+wait_until 100 stuck_writer || fail "the output's writer is not waiting on the full pipe"
+slowest=0 total=0
+for n in $(seq 1 20); do
+  start="$(date +%s%N)"
+  second_launch "never-read-$n" / "parchmint://never-read/$n"
+  while ! gone "$launched" && (( $(date +%s%N) - start < 30000000000 )); do sleep 0.01; done
+  took=$(( ($(date +%s%N) - start) / 1000000 ))
+  settle "never-read-$n" "$launched"
+  total=$((total + took))
+  (( took > slowest )) && slowest="$took"
+  (( took <= ordinary_ms + 15000 )) || { fail "with the output never read, launch $n took $took ms"; break; }
+done
+echo "20 launches with the output never read: slowest $slowest ms, mean $((total / 20)) ms"
+wait_until 100 test "$(links_seen)" -ge 20 || fail "with the output never read the page saw $(links_seen) of 20 links"
+never_read_links="$(grep -o 'parchmint://never-read/[0-9]*' "$PARCHMINT_E2E_REPORT" 2>/dev/null | paste -sd' ' || true)"
+[[ "$never_read_links" == "$(printf 'parchmint://never-read/%s\n' $(seq 1 20) | paste -sd' ')" ]] ||
+  fail "with the output never read the page saw: $never_read_links"
+if close_window "$first" "$window"; then
+  echo "with the output never read, the close ended the instance in $close_ms ms"
+  (( close_ms <= 5000 )) || fail "with the output never read, the instance took $close_ms ms to end after its close"
+else
+  fail "the instance with a never-read output still runs after its window was closed"
+  kill "$first"
+fi
+code=0
+wait "$first" || code=$?
+[[ "$code" == 0 ]] || { fail "the instance with a never-read output ended with status $code"; cat "$work/never-read.err" >&2; }
+exec 7<&-
 exit "$status"

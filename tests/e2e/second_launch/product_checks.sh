@@ -6,13 +6,13 @@
 set -euo pipefail
 program="$(realpath "$1")"
 source "$(dirname "${BASH_SOURCE[0]}")/../helpers.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/close_window.sh"
 windows() { xdotool search --onlyvisible --name '^Parchmint$' 2>/dev/null | sort || true; }
 has_windows() { [[ "$(windows | wc -l)" -ge "$1" ]]; }
 # close_and_expect_zero <what> <pid> <window>: closes the window as a user does.
 close_and_expect_zero() {
   local what="$1" pid="$2" window="$3" code=0
-  xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4 || true
-  wait_until 300 gone "$pid" || { fail "$what still runs after its window was closed"; kill "$pid"; }
+  close_window "$pid" "$window" || { fail "$what still runs after its window was closed"; kill "$pid"; }
   wait "$pid" || code=$?
   [[ "$code" == 0 ]] || fail "$what ended with status $code"
 }

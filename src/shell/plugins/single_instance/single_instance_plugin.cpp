@@ -1,6 +1,7 @@
 #include "plugins/single_instance/single_instance_plugin.h"
 
 #include <gio/gio.h>
+#include <malloc.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -38,7 +39,13 @@ using VariantPtr = std::unique_ptr<GVariant, VariantUnref>;
 // The bus daemon's own name request flag and answers.
 constexpr guint32 do_not_queue = 4;
 constexpr guint32 primary_owner = 1;
+constexpr guint32 in_queue = 2;
 constexpr guint32 name_exists = 3;
+
+// Calls that leave memory behind worth giving back: many bytes, or many strings, each of which
+// the bus layer parses into values of its own.
+constexpr std::size_t large_call = std::size_t{1} << 20;
+constexpr std::size_t many_arguments = 4096;
 
 // A connection of the plugin's own rather than the process's shared one, so closing it touches
 // nobody else; empty when there is no bus or its address does not parse.
@@ -65,8 +72,8 @@ VariantPtr call_bus(GDBusConnection* connection, const char* method, GVariant* p
   return reply;
 }
 
-std::optional<guint32> request_name(GDBusConnection* connection, const std::string& name) {
-  VariantPtr reply = call_bus(connection, "RequestName", g_variant_new("(su)", name.c_str(), do_not_queue), G_VARIANT_TYPE("(u)"));
+std::optional<guint32> request_name(GDBusConnection* connection, const std::string& name, guint32 flags) {
+  VariantPtr reply = call_bus(connection, "RequestName", g_variant_new("(su)", name.c_str(), flags), G_VARIANT_TYPE("(u)"));
   if (!reply) return std::nullopt;
   guint32 answer = 0;
   g_variant_get(reply.get(), "(u)", &answer);
@@ -112,16 +119,24 @@ class SingleInstancePlugin final : public app::Plugin {
     const BusIdentity identity = bus_identity(runtime.context().config.identifier);
     // An identifier that makes no valid name leaves the program an instance of its own.
     if (!g_dbus_is_name(identity.bus_name.c_str()) || !g_variant_is_object_path(identity.object_path.c_str())) return {};
+    GError* raw = nullptr;
+    node_.reset(g_dbus_node_info_new_for_xml(std::string(introspection_xml).c_str(), &raw));
+    GErrorPtr error(raw);
+    if (!node_) return {};
+    object_path_ = identity.object_path;
+    bus_name_ = identity.bus_name;
+    context_.reset(g_main_context_new());
     auto connection = connect_session_bus();
-    if (!connection || !serve(connection.get(), identity)) return {};
-    const auto answer = request_name(connection.get(), identity.bus_name);
+    const guint registration = connection ? serve(connection.get()) : 0;
+    if (registration == 0) return {};
+    const auto answer = request_name(connection.get(), bus_name_, do_not_queue);
     if (answer == primary_owner) {
       connection_ = std::move(connection);
-      bus_name_ = identity.bus_name;
+      registration_ = registration;
       run_connection_thread();
       return {};
     }
-    g_dbus_connection_unregister_object(connection.get(), registration_);
+    g_dbus_connection_unregister_object(connection.get(), registration);
     g_dbus_connection_close_sync(connection.get(), nullptr, nullptr);
     if (answer == name_exists) {
       hand_over(identity);
@@ -134,21 +149,16 @@ class SingleInstancePlugin final : public app::Plugin {
 
  private:
   // Registered before the name is asked for, so a launch that finds the name finds the method.
-  // The calls go to a main context of the plugin's own, which only the connection thread runs.
-  bool serve(GDBusConnection* connection, const BusIdentity& identity) {
-    GError* raw = nullptr;
-    std::unique_ptr<GDBusNodeInfo, NodeInfoUnref> node(g_dbus_node_info_new_for_xml(std::string(introspection_xml).c_str(), &raw));
-    GErrorPtr error(raw);
-    if (!node) return false;
+  // The calls go to the plugin's own main context, which only the connection thread runs.
+  guint serve(GDBusConnection* connection) {
     static const GDBusInterfaceVTable vtable{on_method_call, nullptr, nullptr, {}};
-    context_.reset(g_main_context_new());
     g_main_context_push_thread_default(context_.get());
-    raw = nullptr;
-    registration_ = g_dbus_connection_register_object(connection, identity.object_path.c_str(), node->interfaces[0],
-                                                      &vtable, this, nullptr, &raw);
+    GError* raw = nullptr;
+    const guint registration =
+        g_dbus_connection_register_object(connection, object_path_.c_str(), node_->interfaces[0], &vtable, this, nullptr, &raw);
     g_main_context_pop_thread_default(context_.get());
-    error.reset(raw);
-    return registration_ != 0;
+    GErrorPtr error(raw);
+    return registration;
   }
 
   void run_connection_thread() {
@@ -165,40 +175,93 @@ class SingleInstancePlugin final : public app::Plugin {
   static void on_method_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
                              GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self) {
     auto& plugin = *static_cast<SingleInstancePlugin*>(self);
-    const gchar** texts = nullptr;
-    const gchar* directory = nullptr;
-    g_variant_get(parameters, "(^a&s&s)", &texts, &directory);
-    std::vector<std::string> arguments(texts, texts + g_strv_length(const_cast<gchar**>(texts)));
-    g_free(texts);
-    plugin.on_second_launch_(*plugin.runtime_, arguments, directory);
-    g_dbus_method_invocation_return_value(invocation, nullptr);
+    const std::size_t bytes = g_variant_get_size(parameters);
+    const std::size_t count = g_variant_n_children(VariantPtr(g_variant_get_child_value(parameters, 0)).get());
+    if (count > max_handover_arguments || bytes > max_handover_bytes) {
+      g_dbus_method_invocation_return_dbus_error(invocation, too_large_error.data(), too_large_text.data());
+    } else {
+      const gchar** texts = nullptr;
+      const gchar* directory = nullptr;
+      g_variant_get(parameters, "(^a&s&s)", &texts, &directory);
+      std::vector<std::string> arguments(texts, texts + count);
+      g_free(texts);
+      plugin.on_second_launch_(*plugin.runtime_, arguments, directory);
+      g_dbus_method_invocation_return_value(invocation, nullptr);
+    }
+    if (bytes >= large_call || count >= many_arguments) plugin.on_connection_thread([](SingleInstancePlugin& self) { self.renew_connection(); });
   }
 
-  // Gives the name back, then lets the connection thread finish the call in hand. Calls still
-  // queued are never answered; their launches see the connection close and end all the same.
-  void stop_serving() {
-    if (!connection_) return;
-    call_bus(connection_.get(), "ReleaseName", g_variant_new("(s)", bus_name_.c_str()), G_VARIANT_TYPE("(u)"));
+  // Runs the step on the connection thread once the call in hand has been let go.
+  void on_connection_thread(void (*step)(SingleInstancePlugin&)) {
+    struct Job {
+      SingleInstancePlugin* plugin;
+      void (*step)(SingleInstancePlugin&);
+    };
+    GSource* source = g_idle_source_new();
+    g_source_set_callback(
+        source,
+        [](gpointer data) {
+          const auto* job = static_cast<Job*>(data);
+          job->step(*job->plugin);
+          return G_SOURCE_REMOVE;
+        },
+        new Job{this, step}, [](gpointer data) { delete static_cast<Job*>(data); });
+    g_source_attach(source, context_.get());
+    g_source_unref(source);
+  }
+
+  // A connection keeps the buffer of the largest message it ever read, and the allocator what a
+  // large call freed. A fresh connection queues for the name and takes it over the moment the
+  // old one lets go, so no launch finds the name without an owner; then the old one closes.
+  void renew_connection() {
+    if (auto fresh = connect_session_bus()) {
+      if (const guint registration = serve(fresh.get())) {
+        if (request_name(fresh.get(), bus_name_, 0) == in_queue) {
+          call_bus(connection_.get(), "ReleaseName", g_variant_new("(s)", bus_name_.c_str()), G_VARIANT_TYPE("(u)"));
+          close_connection();
+          connection_ = std::move(fresh);
+          registration_ = registration;
+        } else {
+          g_dbus_connection_unregister_object(fresh.get(), registration);
+          g_dbus_connection_close_sync(fresh.get(), nullptr, nullptr);
+        }
+      }
+    }
+    malloc_trim(0);
+  }
+
+  void close_connection() {
     g_dbus_connection_unregister_object(connection_.get(), registration_);
-    // Quitting from inside the loop: a quit that came before the loop started would be lost.
-    GSource* quit = g_idle_source_new();
-    g_source_set_callback(quit, [](gpointer loop) { g_main_loop_quit(static_cast<GMainLoop*>(loop)); return G_SOURCE_REMOVE; },
-                          loop_.get(), nullptr);
-    g_source_attach(quit, context_.get());
-    g_source_unref(quit);
-    thread_.join();
+    g_dbus_connection_flush_sync(connection_.get(), nullptr, nullptr);
     g_dbus_connection_close_sync(connection_.get(), nullptr, nullptr);
     connection_ = {};
+  }
+
+  // Gives the name back on the connection thread, after the call in hand, and ends the thread
+  // there: quitting from inside the loop, since a quit that came before the loop started would be
+  // lost. Calls still queued are never answered; their launches see the connection close and end
+  // all the same.
+  void stop_serving() {
+    if (!thread_.joinable()) return;
+    on_connection_thread([](SingleInstancePlugin& self) {
+      call_bus(self.connection_.get(), "ReleaseName", g_variant_new("(s)", self.bus_name_.c_str()), G_VARIANT_TYPE("(u)"));
+      self.close_connection();
+      g_main_loop_quit(self.loop_.get());
+    });
+    thread_.join();
     loop_.reset();
     context_.reset();
   }
 
   SecondLaunchCallback on_second_launch_;
   app::Runtime* runtime_ = nullptr;
-  GObjectPtr<GDBusConnection> connection_;  // set only while this process owns the name
+  std::unique_ptr<GDBusNodeInfo, NodeInfoUnref> node_;
   std::string bus_name_;
-  guint registration_ = 0;
+  std::string object_path_;
   std::unique_ptr<GMainContext, MainContextUnref> context_;
+  // While this process owns the name: the connection that holds it, touched only on the thread.
+  GObjectPtr<GDBusConnection> connection_;
+  guint registration_ = 0;
   std::unique_ptr<GMainLoop, MainLoopUnref> loop_;
   std::thread thread_;
 };
