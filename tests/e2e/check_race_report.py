@@ -8,7 +8,7 @@ import sys
 from page_reports import expect, failures, finish, read_reports
 
 MIB = 1024
-report_path, arena = sys.argv[1], sys.argv[2]
+report_path, arena, sanitized = sys.argv[1], sys.argv[2], sys.argv[3] == "yes"
 reports = read_reports(report_path)
 if "error" in reports:
     failures.append("the page failed: " + reports["error"]["error"])
@@ -53,7 +53,7 @@ for phase in ("memory-text", "memory-lines"):
         continue
     print(f"{memory['what']}: host {memory['before'] // MIB} MiB before, peak {memory['peak'] // MIB} MiB, "
           f"{memory['after'] // MIB} MiB after")
-    if memory["after"] - memory["before"] > 20 * MIB:
+    if not sanitized and memory["after"] - memory["before"] > 20 * MIB:
         failures.append(f"{memory['what']}: the host kept {(memory['after'] - memory['before']) // MIB} MiB")
 
 handles = reports.get("handles")

@@ -83,6 +83,9 @@ exit_status=0
 wait "$pid" || exit_status=$?
 pid=""
 [[ "$exit_status" == 0 ]] || fail "the program ended with status $exit_status after the window closed"
-python3 "$here/check_race_report.py" "$PARCHMINT_E2E_REPORT" "$arena" || status=1
+# The sanitizer's allocator holds freed memory in its quarantine: there the figures only show.
+sanitized=no
+[[ "$(ldd "$program" 2>/dev/null)" == *libasan* ]] && sanitized=yes
+python3 "$here/check_race_report.py" "$PARCHMINT_E2E_REPORT" "$arena" "$sanitized" || status=1
 [[ "$status" == 0 ]] || { echo "the program's stderr:" >&2; cat "$work/stderr" >&2; }
 exit "$status"
