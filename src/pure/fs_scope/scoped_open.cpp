@@ -46,13 +46,9 @@ Scoped<HeldEntry> held_entry(const RuntimeScope& scope, std::string_view path) {
 
 // Where the link at the entry points, resolved the way every path is before the scope decides.
 Scoped<std::string> link_target(const HeldEntry& link) {
-  char target[PATH_MAX];
-  const ssize_t length = ::readlinkat(link.directory.fd.get(), link.name.c_str(), target, sizeof target);
-  if (length < 0) return system_failure(errno);
-  if (static_cast<std::size_t>(length) == sizeof target) return system_failure(ENAMETOOLONG);
-  std::string text(target, static_cast<std::size_t>(length));
-  if (!text.starts_with('/')) text = link.directory.entry("") + text;
-  auto resolved = resolved_scope_path(text);
+  auto text = link.directory.link_text(link.name);
+  if (!text) return system_failure(text.error());
+  auto resolved = resolved_scope_path(*text);
   if (!resolved) return outside();
   return std::move(*resolved);
 }
@@ -74,6 +70,15 @@ std::string HeldDirectory::entry(std::string_view name) const {
   if (!path.ends_with('/')) path += '/';
   path += name;
   return path;
+}
+
+std::expected<std::string, int> HeldDirectory::link_text(const std::string& name) const {
+  char target[PATH_MAX];
+  const ssize_t length = ::readlinkat(fd.get(), name.c_str(), target, sizeof target);
+  if (length < 0) return std::unexpected(errno);
+  if (static_cast<std::size_t>(length) == sizeof target) return std::unexpected(ENAMETOOLONG);
+  std::string text(target, static_cast<std::size_t>(length));
+  return text.starts_with('/') ? text : entry(text);
 }
 
 std::optional<std::string> descriptor_path(int fd) {

@@ -34,6 +34,9 @@ struct HeldDirectory {
   std::string real_path;
 
   [[nodiscard]] std::string entry(std::string_view name) const;
+  // Where the link of that name in the folder points, made absolute against the folder's real
+  // path; the errno when it cannot be read.
+  [[nodiscard]] std::expected<std::string, int> link_text(const std::string& name) const;
 };
 
 // The real path of an open descriptor, as the system holds it.

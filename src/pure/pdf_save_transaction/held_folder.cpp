@@ -1,9 +1,7 @@
 #include "pdf_save_transaction/held_folder.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "fs_scope/runtime_scope.h"
 #include "fs_scope/scope_paths.h"
@@ -28,12 +26,9 @@ bool entry_allowed(const shell::AppHandle& app, const HeldFolder& folder, const 
       !S_ISLNK(status.st_mode)) {
     return true;
   }
-  char target[PATH_MAX];
-  const ssize_t length = readlinkat(folder.fd(), name.c_str(), target, sizeof target);
-  if (length <= 0 || static_cast<std::size_t>(length) == sizeof target) return false;
-  std::string text(target, static_cast<std::size_t>(length));
-  if (!text.starts_with('/')) text = folder.directory.entry(text);
-  const auto resolved = shell::fs::real_path(text);
+  const auto text = folder.directory.link_text(name);
+  if (!text) return false;
+  const auto resolved = shell::fs::real_path(*text);
   if (!resolved) return fstatat(folder.fd(), name.c_str(), &status, 0) != 0;
   return app.fs_scope->allows_resolved(*resolved);
 }
